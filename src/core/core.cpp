@@ -1,0 +1,125 @@
+#include "core/core.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/clock.h"
+#include "core/config_file.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace velm {
+
+Core::~Core() = default;
+
+// Services are created here and destroyed in Shutdown; each later subsystem
+// takes its slot in these two lists.
+void Core::Init() {
+    CreateWindow();
+    std::printf("velm - a real-time engine for pieces written in GM script\n");
+    // Renderer, TextureCache and the sound system come here, in that order.
+    CreateInput();
+    // Imgui, then VirtualMachine, come here.
+
+    {
+        ConfigFile ini;
+        m_fps = ini.GetInt("FPS", "Window");
+        m_showAnalytics = ini.GetInt("ShowAnalytics", "Window") == 1;
+    }
+    std::printf("Initializing...\n");
+    int64_t start = CounterTicks();
+    BaseEntityGroup::Init();
+    int64_t end = CounterTicks();
+    std::printf("initialized in %f secs!\n",
+                static_cast<double>(end - start) / static_cast<double>(CounterFrequency()));
+    std::fflush(stdout);
+}
+
+void Core::Shutdown() {
+    // VirtualMachine goes first.
+    BaseEntityGroup::Shutdown();
+    // Imgui, then TextureCache.
+    DestroyInput();
+    // The sound system.
+    DestroyWindow();
+    // The Renderer lives until the process ends.
+}
+
+void Core::Update(float dt) {
+    int64_t start = CounterTicks();
+    // The script host's update comes first.
+    BaseEntityGroup::Update(dt);
+    // Sound system update and the optional GL error poll follow.
+    m_updateMs = CounterMs(start, CounterTicks());
+}
+
+void Core::Render() {
+    int64_t start = CounterTicks();
+    BaseEntityGroup::Render();
+    // Until scripts draw, show that the loop is alive: a slowly pulsing clear colour.
+    float phase = static_cast<float>(m_frameCount % 240) / 240.0f * 6.283184f;
+    glClearColor(0.10f, 0.12f + 0.06f * std::sin(phase), 0.22f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_renderMs = CounterMs(start, CounterTicks());
+    // Tool windows (debugger, settings, console, analytics) are drawn after the timing.
+}
+
+void Core::PollEvents() {
+    SDL_EnableUNICODE(1);
+    SDL_Event event;
+    bool haveEvent = SDL_PollEvent(&event) != 0;
+    if (haveEvent && event.type == SDL_QUIT) m_running = false;
+
+    g_input->Update();
+
+    if (haveEvent) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+            Uint16 u = event.key.keysym.unicode;
+            char c = (u != 0 && u < 128) ? static_cast<char>(u) : 0;
+            if (event.type == SDL_KEYDOWN)
+                g_input->m_typedChar = c;
+            else
+                g_input->m_releasedChar = c;
+        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+            if (event.button.button == 4) g_input->m_wheelUp = true;
+            if (event.button.button == 5) g_input->m_wheelDown = true;
+        }
+    }
+    if (g_input->DidKeyJustGoDown("ESCAPE")) m_running = false;
+}
+
+void Core::MainLoop() {
+    // The script host starts here, before the first frame.
+    const Uint32 period = static_cast<Uint32>(StepMs(m_fps));
+    Uint32 prevTicks = SDL_GetTicks();
+    while (m_running) {
+        Uint32 frameStart = SDL_GetTicks();
+        int64_t workStart = CounterTicks();
+
+        PollEvents();
+        // Unsigned difference: a wrap of the tick counter still gives a small step.
+        float dt = static_cast<float>(static_cast<Uint32>(frameStart - prevTicks)) / 1000.0f;
+        Update(dt);
+        Render();
+        // The GUI's end of frame comes here.
+
+        m_frameMs = CounterMs(workStart, CounterTicks());
+        m_framesPerSecond = 1000.0f / m_frameMs;
+        SDL_GL_SwapBuffers();
+
+        // Busy-wait without sleeping until one period has passed since frameStart.
+        Uint32 now = SDL_GetTicks();
+        Uint32 elapsed = now - frameStart;
+        if (elapsed < period) {
+            while (SDL_GetTicks() - now < period - elapsed) {
+            }
+        }
+        prevTicks = frameStart;
+        ++m_frameCount;
+    }
+}
+
+}  // namespace velm

@@ -1,0 +1,39 @@
+#pragma once
+// The spine of the process: creates and destroys every engine service and
+// runs the fixed-rate main loop.
+#include <cstdint>
+
+#include "core/entity.h"
+
+namespace velm {
+
+class Core : public BaseEntityGroup {
+public:
+    ~Core() override;
+
+    void Init() override;
+    void Shutdown() override;
+    void Update(float dt) override;
+    void Render() override;
+
+    // Frames until Escape or the window's close button.
+    void MainLoop();
+
+    bool m_showAnalytics = false;
+    bool m_running = true;
+    int32_t m_fps = 0;
+    float m_updateMs = 0.0f;
+    float m_renderMs = 0.0f;
+    float m_gpuMs = 0.0f;  // nothing measures the GPU: stays 0
+    float m_frameMs = 0.0f;
+    float m_framesPerSecond = 0.0f;
+    bool m_showGraphs = false;
+
+    // Frames run so far (tools and tests read it).
+    uint64_t m_frameCount = 0;
+
+private:
+    void PollEvents();
+};
+
+}  // namespace velm

@@ -1,0 +1,66 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstdio>
+
+#include "core/config_file.h"
+#include "platform/window_icon.h"
+
+namespace velm {
+
+Window* g_window = nullptr;
+
+Window::Window() {
+    int fps;
+    {
+        ConfigFile ini;
+        m_width = ini.GetInt("WindowWidth", "Window");
+        m_height = ini.GetInt("WindowHeight", "Window");
+        fps = ini.GetInt("FPS", "Window");
+        m_fullscreen = ini.GetInt("Fullscreen", "Window") != 0;
+        // "ShowConsole" 0 would hide the process's console window. A program
+        // started from a terminal does not own that terminal, so there is
+        // nothing of ours to hide and standard output stays as it is.
+        (void)ini.GetInt("ShowConsole", "Window");
+
+        SDL_Init(SDL_INIT_VIDEO);
+        SDL_WM_SetCaption(ini.GetTitle(), nullptr);
+    }
+    SetWindowIcon("common/img/icon.bmp");
+
+    // Read before any video mode is set, so this is the desktop's mode.
+    if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
+        m_desktopWidth = info->current_w;
+        m_desktopHeight = info->current_h;
+    }
+    char driver[64] = "";
+    if (!SDL_VideoDriverName(driver, sizeof driver)) driver[0] = '\0';
+
+    if (m_fullscreen) {
+        m_width = m_desktopWidth;
+        m_height = m_desktopHeight;
+    }
+    std::printf("%dx%d @ %d hz. Driver: %s\n", m_width, m_height, fps, driver);
+
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    Uint32 flags = SDL_HWSURFACE | SDL_OPENGL | SDL_DOUBLEBUF;
+    if (m_fullscreen) flags |= SDL_FULLSCREEN;
+    m_screen = SDL_SetVideoMode(m_width, m_height, 0, flags);
+    if (m_screen) glViewport(0, 0, m_width, m_height);
+}
+
+Window* CreateWindow() {
+    if (!g_window) g_window = new Window();
+    return g_window;
+}
+
+void DestroyWindow() {
+    if (!g_window) return;
+    SDL_Quit();
+    delete g_window;
+    g_window = nullptr;
+}
+
+}  // namespace velm

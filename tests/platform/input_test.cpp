@@ -1,0 +1,201 @@
+#include "platform/input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using velm::Input;
+using velm::InputFrame;
+
+namespace {
+
+constexpr int64_t kFreq = 1000000;  // counter ticks per second in these tests
+
+// Fake devices: each Update() reads the current `frame`.
+struct Devices {
+    InputFrame frame;
+    Devices() {
+        frame.windowHeight = 600;
+        frame.frequency = kFreq;
+    }
+    Input Make() {
+        return Input([this](InputFrame& f) { f = frame; });
+    }
+    void Key(int value, bool down) { frame.keys[value] = down ? 1 : 0; }
+    void At(double seconds) { frame.counter = static_cast<int64_t>(seconds * kFreq); }
+};
+
+TEST(Input, HeldKeyGoesDownOnceAndUpOnce) {
+    Devices d;
+    Input in = d.Make();
+    d.Key(32, true);
+    struct Frame {
+        bool down, justDown, justUp;
+    };
+    // Three frames held, then released for two frames.
+    Frame expected[] = {{true, true, false}, {true, false, false}, {true, false, false},
+                        {false, false, true}, {false, false, false}};
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3) d.Key(32, false);
+        in.Update();
+        EXPECT_EQ(in.IsKeyDown("SPACE"), expected[i].down) << "frame " << i;
+        EXPECT_EQ(in.DidKeyJustGoDown("SPACE"), expected[i].justDown) << "frame " << i;
+        EXPECT_EQ(in.DidKeyJustGoUp("SPACE"), expected[i].justUp) << "frame " << i;
+    }
+}
+
+TEST(Input, KeyHeldAtStartupIsNotAPress) {
+    Devices d;
+    d.Key(27, true);
+    Input in = d.Make();
+    in.Update();
+    EXPECT_TRUE(in.IsKeyDown("ESCAPE"));
+    EXPECT_FALSE(in.DidKeyJustGoDown("ESCAPE"));
+}
+
+TEST(Input, LetterCasesNameTheSameKey) {
+    Devices d;
+    Input in = d.Make();
+    d.Key(97, true);
+    in.Update();
+    EXPECT_TRUE(in.IsKeyDown("a"));
+    EXPECT_TRUE(in.IsKeyDown("A"));
+    EXPECT_TRUE(in.DidKeyJustGoDown("A"));
+}
+
+TEST(Input, NamesMatchExactlyAndUnknownNamesReadUp) {
+    Devices d;
+    Input in = d.Make();
+    d.Key(32, true);
+    in.Update();
+    EXPECT_FALSE(in.IsKeyDown("space"));
+    EXPECT_FALSE(in.IsKeyDown("NOSUCHKEY"));
+    EXPECT_FALSE(in.DidKeyJustGoDown(""));
+}
+
+TEST(Input, KeyNameTable) {
+    Devices d;
+    Input in = d.Make();
+    struct {
+        const char* name;
+        int value;
+    } cases[] = {{"FIRST", 0},     {"BACKSPACE", 8},   {"ESCAPE", 27},  {"0", 48},          {"9", 57},
+                 {"BACKQUOTE", 96}, {"Z", 122},        {"DELETE", 127}, {"WORLD_0", 160},   {"WORLD_95", 255},
+                 {"KP0", 256},     {"KP_EQUALS", 272}, {"UP", 273},     {"PAGEDOWN", 281},  {"F1", 282},
+                 {"F5", 286},      {"F15", 296},       {"NUMLOCK", 300}, {"SCROLLOCK", 302}, {"UNDO", 322}};
+    for (auto c : cases) {
+        auto it = in.m_keyNames.find(c.name);
+        ASSERT_NE(it, in.m_keyNames.end()) << c.name;
+        EXPECT_EQ(it->second, c.value) << c.name;
+    }
+    // 36 named symbols up to DELETE, 10 digits, 52 letters, 96 world keys,
+    // 17 keypad keys, 9 navigation keys, 15 function keys, 23 modifiers and others.
+    EXPECT_EQ(in.m_keyNames.size(), 36u + 10 + 52 + 96 + 17 + 9 + 15 + 23);
+}
+
+TEST(Input, MouseIsBottomUpWithMotion) {
+    Devices d;
+    d.frame.x = 100;
+    d.frame.y = 100;
+    Input in = d.Make();
+    EXPECT_EQ(in.m_mouseX, 100);
+    EXPECT_EQ(in.m_mouseY, 500);
+    d.frame.x = 0;
+    d.frame.y = 0;  // top-left pixel
+    in.Update();
+    EXPECT_EQ(in.m_mouseY, 600);
+    EXPECT_EQ(in.m_mouseDX, -100);
+    EXPECT_EQ(in.m_mouseDY, 100);
+    d.frame.y = 599;  // bottom row
+    in.Update();
+    EXPECT_EQ(in.m_mouseY, 1);
+}
+
+TEST(Input, MouseButtonsAndOutOfRangeNumbers) {
+    Devices d;
+    Input in = d.Make();
+    d.frame.mouseButtons = 0x1 | 0x4;  // left and right
+    in.Update();
+    EXPECT_TRUE(in.IsMouseDown(1));
+    EXPECT_FALSE(in.IsMouseDown(2));
+    EXPECT_TRUE(in.DidMouseJustGoDown(3));
+    EXPECT_FALSE(in.IsMouseDown(0));
+    EXPECT_FALSE(in.IsMouseDown(9));
+    EXPECT_FALSE(in.IsMouseDown(32));
+    EXPECT_TRUE(in.IsMouseDown(33));  // a shift count modulo 32
+    d.frame.mouseButtons = 0x4;
+    in.Update();
+    EXPECT_TRUE(in.DidMouseJustGoUp(1));
+    EXPECT_FALSE(in.DidMouseJustGoDown(3));
+}
+
+TEST(Input, UpdateClearsPerFrameCharactersAndWheel) {
+    Devices d;
+    Input in = d.Make();
+    in.m_typedChar = 'x';
+    in.m_releasedChar = 'y';
+    in.m_wheelUp = in.m_wheelDown = true;
+    in.Update();
+    EXPECT_EQ(in.m_typedChar, 0);
+    EXPECT_EQ(in.m_releasedChar, 0);
+    EXPECT_FALSE(in.m_wheelUp);
+    EXPECT_FALSE(in.m_wheelDown);
+}
+
+// Presses the left button at `seconds` (one frame down, then one frame up)
+// and reports whether the press frame was a double click.
+bool Click(Devices& d, Input& in, double seconds, int moveX = 0) {
+    d.At(seconds);
+    d.frame.x += moveX;
+    d.frame.mouseButtons = 1;
+    in.Update();
+    bool dbl = in.m_doubleClicked;
+    d.At(seconds + 0.05);
+    d.frame.mouseButtons = 0;
+    in.Update();
+    EXPECT_FALSE(in.m_doubleClicked);  // only the press frame reports it
+    return dbl;
+}
+
+TEST(Input, DoubleClickTiming) {
+    struct Case {
+        const char* name;
+        double first, second;
+        bool expected;
+    } cases[] = {
+        {"0.3 s apart", 1.0, 1.3, true},
+        {"0.4 s apart", 1.0, 1.4, false},
+    };
+    for (auto c : cases) {
+        Devices d;
+        d.At(0.0);
+        Input in = d.Make();
+        EXPECT_FALSE(Click(d, in, c.first)) << c.name;
+        EXPECT_EQ(Click(d, in, c.second), c.expected) << c.name;
+    }
+}
+
+TEST(Input, EveryQualifyingPressRestartsTheTimer) {
+    Devices d;
+    d.At(0.0);
+    Input in = d.Make();
+    EXPECT_FALSE(Click(d, in, 1.0));
+    EXPECT_TRUE(Click(d, in, 1.3));
+    EXPECT_TRUE(Click(d, in, 1.6));   // third quick press is a double click again
+    EXPECT_FALSE(Click(d, in, 2.0));  // 0.4 s after the last one
+}
+
+TEST(Input, PressThatMovesFivePixelsNeitherCountsNorRestarts) {
+    Devices d;
+    d.At(0.0);
+    Input in = d.Make();
+    EXPECT_FALSE(Click(d, in, 1.0));
+    EXPECT_FALSE(Click(d, in, 1.2, 5));  // moved 5 pixels in its frame
+    // The moved press did not restart the timer: 0.3 s after it is 0.5 s after
+    // the last qualifying press.
+    EXPECT_FALSE(Click(d, in, 1.5));
+    // 4 pixels is short enough.
+    EXPECT_TRUE(Click(d, in, 1.7, 4));
+}
+
+}  // namespace
