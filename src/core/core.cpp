@@ -75,19 +75,7 @@ void Core::PollEvents() {
 
     g_input->Update();
 
-    if (haveEvent) {
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-            Uint16 u = event.key.keysym.unicode;
-            char c = (u != 0 && u < 128) ? static_cast<char>(u) : 0;
-            if (event.type == SDL_KEYDOWN)
-                g_input->m_typedChar = c;
-            else
-                g_input->m_releasedChar = c;
-        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-            if (event.button.button == 4) g_input->m_wheelUp = true;
-            if (event.button.button == 5) g_input->m_wheelDown = true;
-        }
-    }
+    if (haveEvent) ApplyEventToInput(event, *g_input);
     if (g_input->DidKeyJustGoDown("ESCAPE")) m_running = false;
 }
 

@@ -107,6 +107,20 @@ bool Input::DidMouseJustGoUp(int button) const {
     return !ButtonBit(NewestButtons(), button) && ButtonBit(PreviousButtons(), button);
 }
 
+void ApplyEventToInput(const SDL_Event& event, Input& input) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        Uint16 u = event.key.keysym.unicode;
+        char c = (u != 0 && u < 128) ? static_cast<char>(u) : 0;
+        if (event.type == SDL_KEYDOWN)
+            input.m_typedChar = c;
+        else
+            input.m_releasedChar = c;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (event.button.button == 4) input.m_wheelUp = true;
+        if (event.button.button == 5) input.m_wheelDown = true;
+    }
+}
+
 Input* CreateInput() {
     if (!g_input) g_input = new Input();
     return g_input;

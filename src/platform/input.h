@@ -8,6 +8,8 @@
 
 #include "platform/key_names.h"
 
+union SDL_Event;
+
 namespace velm {
 
 // What one update reads from the devices.
@@ -68,6 +70,10 @@ private:
     int64_t m_clickFrequency = 1;
     InputFrame m_frame;
 };
+
+// What the main loop's one event of the frame adds to the input state after
+// Update(): the typed or released ASCII character and the wheel flags.
+void ApplyEventToInput(const SDL_Event& event, Input& input);
 
 extern Input* g_input;
 Input* CreateInput();

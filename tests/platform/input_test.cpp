@@ -199,3 +199,45 @@ TEST(Input, PressThatMovesFivePixelsNeitherCountsNorRestarts) {
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+namespace {
+
+TEST(InputEvents, CharactersAndWheelFromTheFramesEvent) {
+    Devices d;
+    Input in = d.Make();
+    struct Case {
+        const char* name;
+        Uint8 type;
+        Uint16 unicode;
+        Uint8 button;
+        char typed, released;
+        bool wheelUp, wheelDown;
+    } cases[] = {
+        {"key down types its character", SDL_KEYDOWN, 'q', 0, 'q', 0, false, false},
+        {"key up releases its character", SDL_KEYUP, 'Q', 0, 0, 'Q', false, false},
+        {"non-ASCII character reads as 0", SDL_KEYDOWN, 0xE9, 0, 0, 0, false, false},
+        {"wheel up is button 4", SDL_MOUSEBUTTONDOWN, 0, 4, 0, 0, true, false},
+        {"wheel down is button 5", SDL_MOUSEBUTTONDOWN, 0, 5, 0, 0, false, true},
+        {"left press is no wheel", SDL_MOUSEBUTTONDOWN, 0, 1, 0, 0, false, false},
+        {"button release of 4 is no wheel", SDL_MOUSEBUTTONUP, 0, 4, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        in.Update();
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = c.type;
+        if (c.type == SDL_KEYDOWN || c.type == SDL_KEYUP)
+            e.key.keysym.unicode = c.unicode;
+        else
+            e.button.button = c.button;
+        velm::ApplyEventToInput(e, in);
+        EXPECT_EQ(in.m_typedChar, c.typed) << c.name;
+        EXPECT_EQ(in.m_releasedChar, c.released) << c.name;
+        EXPECT_EQ(in.m_wheelUp, c.wheelUp) << c.name;
+        EXPECT_EQ(in.m_wheelDown, c.wheelDown) << c.name;
+    }
+}
+
+}  // namespace
