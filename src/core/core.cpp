@@ -10,6 +10,8 @@
 #include "core/config_file.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "render/renderer.h"
+#include "render/texture_cache.h"
 
 namespace velm {
 
@@ -20,7 +22,9 @@ Core::~Core() = default;
 void Core::Init() {
     CreateWindow();
     std::printf("velm - a real-time engine for pieces written in GM script\n");
-    // Renderer, TextureCache and the sound system come here, in that order.
+    CreateRenderer();
+    CreateTextureCache();
+    // The sound system comes here.
     CreateInput();
     // Imgui, then VirtualMachine, come here.
 
@@ -41,7 +45,8 @@ void Core::Init() {
 void Core::Shutdown() {
     // VirtualMachine goes first.
     BaseEntityGroup::Shutdown();
-    // Imgui, then TextureCache.
+    // Imgui goes here.
+    DestroyTextureCache();
     DestroyInput();
     // The sound system.
     DestroyWindow();
@@ -52,7 +57,8 @@ void Core::Update(float dt) {
     int64_t start = CounterTicks();
     // The script host's update comes first.
     BaseEntityGroup::Update(dt);
-    // Sound system update and the optional GL error poll follow.
+    // The sound system update comes here.
+    g_renderer->PollGLErrors();
     m_updateMs = CounterMs(start, CounterTicks());
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The console's text: every line goes to standard output, to the in-memory
+// text the console window shows, and optionally to LOG.txt.
+#include <cstdio>
+#include <string>
+
+namespace velm {
+
+class Console {
+public:
+    // Opens LOG.txt (replacing it) when "LogConsoleToFile" is set, then logs
+    // the greeting, the local time and the OpenGL description.
+    Console();
+    // The same without reading the settings; logPath empty means no file.
+    // Tests use it; `describeGl` false leaves out the OpenGL line.
+    Console(const std::string& logPath, bool describeGl);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // The one way text reaches the console. A null text does nothing.
+    void Log(const char* text, bool newline = true);
+    // Text written as it is (machine log entries carry their own line ends).
+    void Append(const char* text);
+
+    bool m_scrollToEnd = false;
+    std::string m_text;
+    FILE* m_logFile = nullptr;
+
+private:
+    void Greet(bool describeGl);
+};
+
+}  // namespace velm

@@ -1,0 +1,51 @@
+#pragma once
+// Process-wide draw state that must survive between script calls, and the
+// start-up of the libraries the rest of rendering depends on (GLEW, DevIL).
+#include <string>
+
+#include "core/handle.h"
+#include "render/shader_program.h"
+
+namespace velm {
+
+class ConfigFile;
+
+class Renderer {
+public:
+    // Reads "GLCheckError" from the settings file, then starts GLEW and DevIL.
+    // Needs the window's GL context to exist.
+    Renderer();
+    // The same with another settings file (tests).
+    explicit Renderer(ConfigFile& ini);
+
+    // Fixed-function drawing starts: no program stays current.
+    void BeginDefaultShader();
+    // Only clears the flag; no GL state changes and no program is restored.
+    void EndDefaultShader();
+
+    // Puts the GL state back in order after a script error in the render pass:
+    // program, framebuffer, buffer bindings, client arrays and viewport.
+    void HandleErrorDraw();
+
+    // Once per frame: clears GL's error state when "GLCheckError" is set.
+    // Returns true when glGetError was called.
+    bool PollGLErrors();
+
+    // "OpenGL version ...\n\tShading model: ...\n\tVendor: ...\n\tRenderer: ...\n",
+    // at most 255 characters; the console prints it once when it starts.
+    std::string Description() const;
+
+    bool m_defaultShaderActive = false;
+    StrongHandle<ShaderProgram> m_currentProgram;
+    bool m_checkGLErrors = false;
+
+private:
+    void StartLibraries();
+};
+
+extern Renderer* g_renderer;
+// Creates the renderer unless it exists. It is never destroyed: it lives
+// until the process ends.
+Renderer* CreateRenderer();
+
+}  // namespace velm
