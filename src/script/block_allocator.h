@@ -1,0 +1,54 @@
+// block_allocator.h - the machine's general memory for variable-size parts
+// (string texts, table node arrays, function code).
+//
+// Requests up to 512 bytes are served from size classes 8, 16, 24, 32, 64, 128,
+// 256, 512 (free list per class, chunks of 64/32/16 cells); larger ones are
+// separate allocations kept in a list. Bytes() counts the class size (or the
+// exact size of a large block) of every live block; it is part of the memory
+// usage scripts see.
+//
+//   void* Alloc(size)   never null; 8-byte aligned
+//   void  Free(ptr)     ptr from Alloc (null is ignored)
+//   Bytes(), ReleaseAll()
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class gmBlockAllocator {
+ public:
+  static constexpr int kNumClasses = 8;
+  static constexpr uint32_t kMaxSmall = 512;
+
+  gmBlockAllocator();
+  ~gmBlockAllocator();
+  gmBlockAllocator(const gmBlockAllocator&) = delete;
+  gmBlockAllocator& operator=(const gmBlockAllocator&) = delete;
+
+  void* Alloc(size_t a_size);
+  void Free(void* a_ptr);
+  // Frees every block and chunk at once (machine reset / destruction).
+  void ReleaseAll();
+
+  size_t Bytes() const { return m_bytes; }
+  // The size a request is counted as.
+  static size_t CountedSize(size_t a_size);
+
+ private:
+  struct FreeCell {
+    FreeCell* m_next;
+  };
+  struct Chunk {
+    Chunk* m_next;
+    size_t m_size;
+  };
+  struct LargeHeader;
+
+  static int ClassOf(size_t a_size);
+  void Refill(int a_class);
+
+  FreeCell* m_free[kNumClasses];
+  Chunk* m_chunks;
+  LargeHeader* m_large;
+  size_t m_bytes;
+};

@@ -1,0 +1,99 @@
+#include "script/function_object.h"
+
+#include <cstring>
+
+#include "script/bytecode/opcodes.h"
+#include "script/machine.h"
+
+using velm::bytecode::HasOperand;
+using velm::bytecode::kOpcodes;
+using velm::bytecode::Operand;
+using velm::bytecode::OP_COUNT;
+
+gmFunctionObject* gmFunctionObject::New(gmMachine* a_machine) {
+  return a_machine->GetHeap().NewObject<gmFunctionObject>(gmHeap::POOL_FUNCTION);
+}
+
+gmFunctionObject* gmFunctionObject::NewNative(gmMachine* a_machine, gmCFunction a_fn, void* a_userData) {
+  gmFunctionObject* f = New(a_machine);
+  f->m_cFunction = a_fn;
+  f->m_userData = a_userData;
+  return f;
+}
+
+const char* gmFunctionObject::GetDebugName() const {
+  return (m_debug && !m_debug->m_name.empty()) ? m_debug->m_name.c_str() : nullptr;
+}
+
+void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uint32_t a_byteSize, int a_params,
+                               int a_locals, int a_maxStack) {
+  gmHeap& heap = a_machine->GetHeap();
+  if (m_code) heap.Free(m_code);
+  if (m_refs) heap.Free(m_refs);
+  m_code = nullptr;
+  m_refs = nullptr;
+  m_numRefs = 0;
+  m_codeSize = a_byteSize;
+  m_numParams = a_params;
+  m_numLocals = a_locals;
+  m_maxStack = a_maxStack;
+  if (a_byteSize == 0) return;
+  m_code = static_cast<uint32_t*>(heap.Alloc(a_byteSize));
+  std::memcpy(m_code, a_code, a_byteSize);
+
+  // The distinct string and function operands, in order of first use.
+  const uint32_t words = a_byteSize / 4;
+  std::vector<uint32_t> refs;
+  for (uint32_t i = 0; i < words;) {
+    uint32_t op = m_code[i];
+    if (!HasOperand(op)) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= words) break;
+    Operand kind = kOpcodes[op].operand;
+    if (kind == Operand::String || kind == Operand::Function) {
+      uint32_t ref = m_code[i + 1];
+      bool seen = false;
+      for (uint32_t r : refs) seen = seen || r == ref;
+      if (!seen) refs.push_back(ref);
+    }
+    i += 2;
+  }
+  if (!refs.empty()) {
+    m_refs = static_cast<uint32_t*>(heap.Alloc(refs.size() * sizeof(uint32_t)));
+    std::memcpy(m_refs, refs.data(), refs.size() * sizeof(uint32_t));
+    m_numRefs = int32_t(refs.size());
+  }
+}
+
+void gmFunctionObject::SetDebug(gmFunctionDebug* a_debug) {
+  delete m_debug;
+  m_debug = a_debug;
+}
+
+int gmFunctionObject::LineAt(uint32_t a_offset) const {
+  if (!m_debug) return 0;
+  int line = 0;
+  for (const gmLineEntry& e : m_debug->m_lines) {
+    if (e.m_offset > a_offset) break;
+    line = e.m_line;
+  }
+  return line;
+}
+
+void gmFunctionObject::Destruct(gmMachine* a_machine) {
+  gmHeap& heap = a_machine->GetHeap();
+  if (m_code) heap.Free(m_code);
+  if (m_refs) heap.Free(m_refs);
+  m_code = nullptr;
+  m_refs = nullptr;
+  delete m_debug;
+  m_debug = nullptr;
+}
+
+int gmFunctionObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int, bool& a_finished) {
+  for (int i = 0; i < m_numRefs; ++i) a_gc->MarkObject(GetReference(i));
+  a_finished = true;
+  return m_numRefs + 1;
+}

@@ -1,0 +1,186 @@
+// gc.h - gmGarbageCollector, the incremental tri-colour mark-and-sweep collector.
+//
+// Every object is in one list: black (reached in this cycle, or created during
+// or after it), grey (reached, not yet traced), white (not yet reached) or
+// garbage (not reached by the previous cycle, destroyed in this cycle), or the
+// persistent list (never collected). An object's mark is the epoch (mod 4) of
+// the cycle that last reached it, so white and garbage are told apart by mark.
+//
+// A cycle: flip (garbage = previous white, white = everything else) -> root scan
+// (one increment) -> marking (work budget) -> destruction (destruct budget) ->
+// idle. Unreachable objects die in the second cycle after they became so.
+//
+//   Shade(obj) / ShadeVariable(v)   write barrier (no-op while idle)
+//   MarkObject / MarkVariable       for trace and root-scan code
+//   CollectGarbage(force)           the per-frame driver; true when a full collection ran
+//   FullCollect()                   destroys everything unreachable now
+//   settings, counters, SetRootScanner
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "script/object.h"
+
+class gmHeap;
+
+class gmGarbageCollector {
+ public:
+  // Called at the start of each cycle's root scan; it marks every root.
+  using RootScanner = void (*)(void* a_user, gmGarbageCollector* a_gc);
+
+  static constexpr int kDefaultWork = 200;
+  static constexpr int kDefaultDestructs = 200;
+  static constexpr int kResetWork = 100;
+  static constexpr int kResetDestructs = 100;
+  static constexpr int kDefaultHard = 131072;
+  static constexpr int kDefaultSoft = 117964;
+
+  enum Phase { IDLE, ROOT_SCAN, MARK, DESTROY };
+
+  gmGarbageCollector(gmHeap* a_heap, gmMachine* a_machine);
+  ~gmGarbageCollector();
+  gmGarbageCollector(const gmGarbageCollector&) = delete;
+  gmGarbageCollector& operator=(const gmGarbageCollector&) = delete;
+
+  void SetRootScanner(RootScanner a_fn, void* a_user) {
+    m_rootScanner = a_fn;
+    m_rootUser = a_user;
+  }
+
+  // --- object membership (heap side) ---
+  void LinkNew(gmObject* a_obj) {
+    a_obj->m_mark = m_epoch;
+    a_obj->m_persistent = 0;
+    PushFront(m_black, a_obj);
+  }
+  void LinkPersistent(gmObject* a_obj) {
+    a_obj->m_persistent = 1;
+    PushFront(m_persistent, a_obj);
+  }
+  void MakePersistent(gmObject* a_obj);
+  // An unreached string created again by text: it is in use again.
+  void Revive(gmObject* a_obj) {
+    if (a_obj->m_persistent || a_obj->m_mark == m_epoch) return;
+    a_obj->m_mark = m_epoch;
+    a_obj->Unlink();
+    // During marking a revived object still has to be traced.
+    PushFront(m_phase == IDLE ? m_black : m_grey, a_obj);
+  }
+
+  // --- marking ---
+  bool IsRunning() const { return m_phase != IDLE; }
+  Phase GetPhase() const { return m_phase; }
+  // Write barrier: while a cycle runs, a not yet reached object becomes grey.
+  void Shade(gmObject* a_obj) {
+    if (m_phase != IDLE && a_obj->m_mark == WhiteMark() && !a_obj->m_persistent) MakeGrey(a_obj);
+  }
+  void ShadeVariable(const gmVariable& a_v) {
+    if (a_v.m_type > GM_LAST_VALUE_TYPE) Shade(a_v.GetObject());
+  }
+  void MarkObject(gmObject* a_obj) { Shade(a_obj); }
+  void MarkVariable(const gmVariable& a_v) { ShadeVariable(a_v); }
+  // True when the object was reached in the running (or last) cycle.
+  bool IsReached(const gmObject* a_obj) const { return a_obj->m_persistent || a_obj->m_mark == m_epoch; }
+
+  // --- driving ---
+  bool CollectGarbage(bool a_force);
+  void FullCollect();
+  // Starts a cycle (flip) when idle.
+  void StartCycle();
+  // One increment with the given budgets; true when it completed the cycle.
+  bool Increment(int a_workBudget, int a_destructBudget);
+
+  // Torture mode (for tests of the machine): every CollectGarbage call starts a
+  // cycle when idle and runs one increment without budgets, whatever the memory
+  // usage, so cycles turn over every few calls and a missing write barrier or
+  // root shows up quickly. Collection still happens only where it normally can.
+  void SetTorture(bool a_on) { m_torture = a_on; }
+  bool GetTorture() const { return m_torture; }
+
+  // --- settings ---
+  bool IsEnabled() const { return m_enabled; }
+  void SetEnabled(bool a_on) { m_enabled = a_on; }
+  int GetWorkPerIncrement() const { return m_workPerIncrement; }
+  void SetWorkPerIncrement(int a_n) { m_workPerIncrement = a_n; }
+  int GetDestructPerIncrement() const { return m_destructPerIncrement; }
+  void SetDestructPerIncrement(int a_n) { m_destructPerIncrement = a_n; }
+  int GetDesiredHard() const { return m_hard; }
+  void SetDesiredHard(int a_n) { m_hard = a_n; }
+  int GetDesiredSoft() const { return m_soft; }
+  void SetDesiredSoft(int a_n) { m_soft = a_n; }
+  bool GetAutoAdjust() const { return m_autoAdjust; }
+  void SetAutoAdjust(bool a_on) { m_autoAdjust = a_on; }
+
+  // --- counters ---
+  int GetFullCollections() const { return m_fullCollections; }
+  int GetIncrementalCycles() const { return m_incrementalCycles; }
+  int GetWarnings() const { return m_warnings; }
+
+  // Back to the settings of a reset machine (100/100, default limits, counters 0).
+  void ResetSettings(int a_work, int a_destructs);
+  // Destroys every object, persistent ones included, without any phase
+  // (machine reset and destruction). Destruct callbacks run.
+  void DestroyAll();
+
+  size_t CountList(int a_which) const;  // 0 black, 1 grey, 2 white, 3 garbage, 4 persistent
+
+ private:
+  static void PushFront(gmGCLink& a_head, gmObject* a_obj) {
+    a_obj->m_gcPrev = &a_head;
+    a_obj->m_gcNext = a_head.m_gcNext;
+    a_head.m_gcNext->m_gcPrev = a_obj;
+    a_head.m_gcNext = a_obj;
+  }
+  static bool Empty(const gmGCLink& a_head) { return a_head.m_gcNext == &a_head; }
+  static void InitHead(gmGCLink& a_head) { a_head.m_gcPrev = a_head.m_gcNext = &a_head; }
+  // Moves every node of a_from to the front of a_to.
+  static void Splice(gmGCLink& a_to, gmGCLink& a_from);
+  uint8_t WhiteMark() const { return uint8_t((m_epoch + 3) & 3); }
+  void MakeGrey(gmObject* a_obj) {
+    a_obj->m_mark = m_epoch;
+    a_obj->Unlink();
+    PushFront(m_grey, a_obj);
+  }
+  void ScanRoots();
+  // Traces grey objects while budget remains; returns the budget left.
+  int TraceGrey(int a_budget);
+  void DestroyGarbage(int a_max);
+  void AdjustLimits();
+
+  gmHeap* m_heap;
+  gmMachine* m_machine;
+  RootScanner m_rootScanner = nullptr;
+  void* m_rootUser = nullptr;
+
+  gmGCLink m_black, m_grey, m_white, m_garbage, m_persistent;
+  uint8_t m_epoch = 0;
+  Phase m_phase = IDLE;
+
+  bool m_enabled = true;
+  bool m_autoAdjust = true;
+  bool m_torture = false;
+  int m_workPerIncrement = kDefaultWork;
+  int m_destructPerIncrement = kDefaultDestructs;
+  int m_hard = kDefaultHard;
+  int m_soft = kDefaultSoft;
+
+  int m_fullCollections = 0;
+  int m_incrementalCycles = 0;
+  int m_warnings = 0;
+  int m_cyclesSinceCheck = 0;
+  int m_callsSinceCheck = 0;
+};
+
+// Keeps collection off for a scope (type registration, compiling, loading).
+class gmGCDisabler {
+ public:
+  explicit gmGCDisabler(gmGarbageCollector& a_gc) : m_gc(a_gc), m_was(a_gc.IsEnabled()) { a_gc.SetEnabled(false); }
+  ~gmGCDisabler() { m_gc.SetEnabled(m_was); }
+  gmGCDisabler(const gmGCDisabler&) = delete;
+  gmGCDisabler& operator=(const gmGCDisabler&) = delete;
+
+ private:
+  gmGarbageCollector& m_gc;
+  bool m_was;
+};

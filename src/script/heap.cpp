@@ -1,0 +1,114 @@
+#include "script/heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+constexpr uint32_t gmHeap::kCountedSize[gmHeap::POOL_COUNT];
+
+gmHeap::gmHeap(gmMachine* a_machine) : m_machine(a_machine), m_gc(this, a_machine) {
+  m_buckets = static_cast<gmStringObject**>(std::calloc(kInternBuckets, sizeof(gmStringObject*)));
+  if (!m_buckets) throw std::bad_alloc();
+  m_pools[POOL_STRING].SetCellSize(sizeof(gmStringObject));
+  m_pools[POOL_TABLE].SetCellSize(sizeof(gmTableObject));
+  m_pools[POOL_USER].SetCellSize(sizeof(gmUserObject));
+}
+
+gmHeap::~gmHeap() {
+  DestroyAll();
+  std::free(m_buckets);
+}
+
+namespace {
+// Order of texts within a chain: bytes as unsigned, then length.
+inline int CompareText(const char* a, int an, const char* b, int bn) {
+  int n = an < bn ? an : bn;
+  int c = std::memcmp(a, b, size_t(n));
+  if (c != 0) return c;
+  return an - bn;
+}
+}  // namespace
+
+gmStringObject* gmHeap::FindString(const char* a_text, int a_length) const {
+  const uint32_t h = gmStringObject::HashText(a_text, a_length);
+  for (gmStringObject* s = m_buckets[h & (kInternBuckets - 1)]; s; s = s->m_bucketNext) {
+    int c = CompareText(s->m_string, s->m_length, a_text, a_length);
+    if (c == 0) return s;
+    if (c > 0) break;
+  }
+  return nullptr;
+}
+
+gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persistent) {
+  if (a_length < 0) a_length = int(std::strlen(a_text));
+  const uint32_t h = gmStringObject::HashText(a_text, a_length);
+  gmStringObject** link = &m_buckets[h & (kInternBuckets - 1)];
+  for (gmStringObject* s = *link; s; s = *link) {
+    int c = (s->m_hash == h && s->m_length == a_length) ? std::memcmp(s->m_string, a_text, size_t(a_length))
+                                                        : CompareText(s->m_string, s->m_length, a_text, a_length);
+    if (c == 0) {
+      if (a_persistent) {
+        if (!s->m_persistent) m_gc.MakePersistent(s);
+      } else {
+        m_gc.Revive(s);
+      }
+      return s;
+    }
+    if (c > 0) break;
+    link = &s->m_bucketNext;
+  }
+  gmObjectPool& pool = m_pools[POOL_STRING];
+  gmStringObject* s = new (pool.Alloc()) gmStringObject();
+  s->m_pool = POOL_STRING;
+  char* text = static_cast<char*>(m_blocks.Alloc(size_t(a_length) + 1));
+  std::memcpy(text, a_text, size_t(a_length));
+  text[a_length] = 0;
+  s->m_string = text;
+  s->m_length = a_length;
+  s->m_hash = h;
+  s->m_bucketNext = *link;
+  *link = s;
+  ++m_stringCount;
+  m_objectBytes += kCountedSize[POOL_STRING];
+  if (a_persistent) {
+    m_gc.LinkPersistent(s);
+  } else {
+    m_gc.LinkNew(s);
+  }
+  return s;
+}
+
+gmStringObject* gmHeap::AllocString(const char* a_text, int a_length) { return Intern(a_text, a_length, false); }
+
+gmStringObject* gmHeap::AllocPersistentString(const char* a_text, int a_length) {
+  return Intern(a_text, a_length, true);
+}
+
+gmTableObject* gmHeap::AllocTable() { return NewObject<gmTableObject>(POOL_TABLE); }
+
+gmUserObject* gmHeap::AllocUser(int a_type, void* a_user) {
+  return NewObject<gmUserObject>(POOL_USER, a_type, a_user);
+}
+
+void gmHeap::RemoveString(gmStringObject* a_str) {
+  gmStringObject** link = &m_buckets[a_str->m_hash & (kInternBuckets - 1)];
+  while (*link != a_str) link = &(*link)->m_bucketNext;
+  *link = a_str->m_bucketNext;
+  --m_stringCount;
+}
+
+void gmHeap::DestroyObject(gmObject* a_obj) {
+  const int pool = a_obj->m_pool;
+  a_obj->Destruct(m_machine);
+  a_obj->~gmObject();
+  m_objectBytes -= kCountedSize[pool];
+  m_pools[pool].Free(a_obj);
+}
+
+void gmHeap::DestroyAll() {
+  m_gc.DestroyAll();
+  for (auto& p : m_pools) p.ReleaseAll();
+  m_blocks.ReleaseAll();
+  std::memset(m_buckets, 0, sizeof(gmStringObject*) * kInternBuckets);
+  m_stringCount = 0;
+  m_objectBytes = 0;
+}

@@ -1,0 +1,87 @@
+// heap.h - gmHeap, the machine's memory: object pools, the block allocator,
+// the string intern table and the collector.
+//
+//   AllocString(text[, length])       interned string (revives an unreached one)
+//   AllocPersistentString(text[, len]) interned string that is never collected
+//   FindString(text, length)          existing string or null, no creation
+//   AllocTable(), AllocUser(type, ptr)
+//   NewObject<T>(pool, args...)       any other kind (function objects use POOL_FUNCTION)
+//   Alloc(size) / Free(ptr)           variable-size parts (block allocator)
+//   MemoryUsage()                     counted object sizes + block allocator bytes
+//   GC()                              the collector
+//
+// Counted object sizes (what scripts see through the memory usage):
+// string 28, table 32, function 60, user object 24.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "script/block_allocator.h"
+#include "script/gc.h"
+#include "script/object_pool.h"
+#include "script/string_object.h"
+#include "script/table_object.h"
+#include "script/user_object.h"
+
+class gmHeap {
+ public:
+  enum Pool { POOL_STRING, POOL_TABLE, POOL_FUNCTION, POOL_USER, POOL_COUNT };
+  static constexpr uint32_t kCountedSize[POOL_COUNT] = {28, 32, 60, 24};
+  static constexpr int kInternBuckets = 8192;
+
+  explicit gmHeap(gmMachine* a_machine);
+  ~gmHeap();
+  gmHeap(const gmHeap&) = delete;
+  gmHeap& operator=(const gmHeap&) = delete;
+
+  gmStringObject* AllocString(const char* a_text, int a_length = -1);
+  gmStringObject* AllocPersistentString(const char* a_text, int a_length = -1);
+  gmStringObject* FindString(const char* a_text, int a_length) const;
+  gmTableObject* AllocTable();
+  gmUserObject* AllocUser(int a_type, void* a_user);
+
+  template <class T, class... A>
+  T* NewObject(Pool a_pool, A&&... a_args) {
+    gmObjectPool& pool = m_pools[a_pool];
+    if (pool.CellSize() == 0) pool.SetCellSize(sizeof(T));
+    T* obj = new (pool.Alloc()) T(std::forward<A>(a_args)...);
+    obj->m_pool = uint8_t(a_pool);
+    m_objectBytes += kCountedSize[a_pool];
+    m_gc.LinkNew(obj);
+    return obj;
+  }
+
+  void* Alloc(size_t a_size) { return m_blocks.Alloc(a_size); }
+  void Free(void* a_ptr) { m_blocks.Free(a_ptr); }
+
+  size_t MemoryUsage() const { return m_objectBytes + m_blocks.Bytes(); }
+  size_t ObjectBytes() const { return m_objectBytes; }
+  size_t BlockBytes() const { return m_blocks.Bytes(); }
+  size_t LiveObjects(Pool a_pool) const { return m_pools[a_pool].Live(); }
+  size_t StringCount() const { return m_stringCount; }
+
+  gmGarbageCollector& GC() { return m_gc; }
+  const gmGarbageCollector& GC() const { return m_gc; }
+  gmMachine* GetMachine() const { return m_machine; }
+
+  // Collector side: ends one object and recycles its cell.
+  void DestroyObject(gmObject* a_obj);
+  // Called by a string's Destruct.
+  void RemoveString(gmStringObject* a_str);
+  // Destroys every object and gives all memory back (machine reset/destruction).
+  void DestroyAll();
+
+ private:
+  gmStringObject* Intern(const char* a_text, int a_length, bool a_persistent);
+
+  gmMachine* m_machine;
+  gmBlockAllocator m_blocks;
+  gmObjectPool m_pools[POOL_COUNT];
+  size_t m_objectBytes = 0;
+  gmStringObject** m_buckets;  // kInternBuckets chains, each ordered by text
+  size_t m_stringCount = 0;
+  gmGarbageCollector m_gc;  // last: destroyed first, while the pools still exist
+};

@@ -1,0 +1,686 @@
+// The byte-code interpreter: runs one thread until it yields, sleeps, blocks,
+// finishes or fails. Instruction and stack positions live in locals and are
+// written back to the thread only around calls, hooks and errors.
+#include <cstring>
+
+#include "script/bytecode/opcodes.h"
+#include "script/machine.h"
+#include "script/operators.h"
+
+using namespace velm::bytecode;
+
+bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
+                         const gmVariable* a_args, int a_numArgs) {
+  if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
+    AddLogEntry("stack overflow");
+    KillThread(a_thread);
+    return false;
+  }
+  a_thread->Push(a_this);
+  a_thread->Push(a_function);
+  for (int i = 0; i < a_numArgs; ++i) a_thread->Push(a_args[i]);
+  a_thread->m_pendingCall = a_numArgs;
+  a_thread->m_instruction = nullptr;
+  return true;
+}
+
+void gmMachine::LogCallStack(gmThread* a_thread) {
+  const gmVariable* stack = a_thread->m_stack;
+  int base = a_thread->m_base;
+  const uint32_t* ip = a_thread->m_instruction;
+  auto functionAt = [&](int b) -> const gmFunctionObject* {
+    if (b < 1 || b > a_thread->m_top) return nullptr;
+    const gmVariable& v = stack[b - 1];
+    return v.m_type == GM_FUNCTION ? v.GetFunctionObject() : nullptr;
+  };
+  auto lineOf = [](const gmFunctionObject* f, const uint32_t* at) {
+    if (!f || !at || f->IsNative() || !f->GetCode()) return 0;
+    ptrdiff_t words = at - f->GetCode();
+    if (words <= 0) return f->LineAt(0);
+    return f->LineAt(uint32_t(words - 1) * 4);
+  };
+
+  const gmFunctionObject* fn = functionAt(base);
+  int line = lineOf(fn, ip);
+  const char* text = nullptr;
+  const char* fileName = nullptr;
+  const gmFunctionDebug* debug = fn ? fn->GetDebug() : nullptr;
+  if (debug && GetSource(debug->m_sourceId, &text, &fileName)) {
+    // The source line's text, at most 79 characters.
+    const char* s = text;
+    for (int l = 1; l < line && *s; ++s)
+      if (*s == '\n') ++l;
+    char lineText[80];
+    int n = 0;
+    while (s[n] && s[n] != '\n' && s[n] != '\r' && n < 79) {
+      lineText[n] = s[n];
+      ++n;
+    }
+    lineText[n] = 0;
+    AddLogEntry("\r\n%s(%d) : %s", fileName, line, lineText);
+  } else {
+    AddLogEntry("\r\nunknown(%d) : ", line);
+  }
+
+  AddLogEntry("\r\ncallstack..");
+  const gmStackFrame* frame = a_thread->m_frame;
+  // A native function that failed is not a frame of its own: the report
+  // starts at the script function that called it.
+  while (fn || frame) {
+    const char* name = (fn && fn->GetDebugName()) ? fn->GetDebugName() : "__unknown";
+    AddLogEntry("%3d: %s", lineOf(fn, ip), name);
+    if (!frame || !frame->m_returnAddress) break;
+    ip = frame->m_returnAddress;
+    base = frame->m_returnBase;
+    fn = functionAt(base);
+    frame = frame->m_prev;
+  }
+  AddLogEntry("%s", "");
+}
+
+gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
+  gmVariable* stack;
+  gmVariable* sp;
+  int base;
+  const uint32_t* ip;
+  const uint32_t* code = nullptr;
+  gmGarbageCollector& gc = GetGC();
+  gmObject* scriptFn = nullptr;
+  int numArgs = 0;
+  uint32_t callFlags = GM_FRAME_NONE;
+  const uint32_t* callReturn = nullptr;  // where the frame of the next call returns to
+
+#define SAVE()                             \
+  do {                                     \
+    t->m_top = int(sp - stack);            \
+    t->m_base = base;                      \
+    t->m_instruction = ip;                 \
+  } while (0)
+#define LOAD()                                                       \
+  do {                                                               \
+    stack = t->m_stack;                                              \
+    sp = stack + t->m_top;                                           \
+    base = t->m_base;                                                \
+    ip = t->m_instruction;                                           \
+    code = stack[base - 1].GetFunctionObject()->GetCode();           \
+  } while (0)
+#define NAME_VALUE(ref) gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(ref)))
+
+  stack = t->m_stack;
+  sp = stack + t->m_top;
+  base = t->m_base;
+  ip = t->m_instruction;
+
+  if (t->m_killRequested) {
+    KillThread(t);
+    return GM_THREAD_KILLED;
+  }
+  if (t->m_pendingCall >= 0) {
+    numArgs = t->m_pendingCall;
+    t->m_pendingCall = -1;
+    callReturn = nullptr;
+    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && s_machineCallback)
+      s_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
+    goto do_call;
+  }
+  if (!ip) {
+    // A thread whose bottom call was a native function that yielded or slept.
+    KillThread(t);
+    return GM_THREAD_KILLED;
+  }
+  code = stack[base - 1].GetFunctionObject()->GetCode();
+
+  {
+    static const void* const kDispatch[OP_COUNT] = {
+        &&L_GETDOT, &&L_SETDOT, &&L_GETIND, &&L_SETIND, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY,
+        &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_UNARY, &&L_BINARY,
+        &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_UNARY, &&L_UNARY, &&L_UNARY,
+        &&L_NOP, &&L_LINE, &&L_BRANCH, &&L_BRANCH_IF_ZERO, &&L_BRANCH_IF_NOT_ZERO, &&L_BRANCH_IF_ZERO_KEEP,
+        &&L_BRANCH_IF_NOT_ZERO_KEEP, &&L_CALL, &&L_RETURN_NULL, &&L_RETURN_VALUE, &&L_FOREACH_NEXT, &&L_POP,
+        &&L_POP2, &&L_DUP, &&L_DUP2, &&L_SWAP, &&L_PUSH_NULL, &&L_PUSH_INT, &&L_PUSH_INT0, &&L_PUSH_INT1,
+        &&L_PUSH_FLOAT, &&L_PUSH_STRING, &&L_PUSH_NEW_TABLE, &&L_PUSH_FUNCTION, &&L_PUSH_THIS, &&L_GET_LOCAL,
+        &&L_SET_LOCAL, &&L_GET_GLOBAL, &&L_SET_GLOBAL, &&L_GET_THIS_MEMBER, &&L_SET_THIS_MEMBER,
+        &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK};
+    uint32_t op;
+
+#define DISPATCH()                                        \
+  do {                                                    \
+    op = *ip++;                                           \
+    if (__builtin_expect(op >= OP_COUNT, 0)) goto L_NOP;  \
+    goto* kDispatch[op];                                  \
+  } while (0)
+
+    DISPATCH();
+
+  L_NOP:
+    DISPATCH();
+
+  L_LINE:
+    if (m_debugMode && m_lineHook) {
+      SAVE();
+      if (m_lineHook(t)) return GM_THREAD_RUNNING;
+      LOAD();
+    }
+    DISPATCH();
+
+  L_GETDOT: {
+    sp[0] = NAME_VALUE(*ip++);
+    if (gmDoGetDot(t, sp - 1) != GM_OP_OK) goto error;
+    DISPATCH();
+  }
+  L_SETDOT: {
+    sp[0] = NAME_VALUE(*ip++);
+    if (gmDoSetDot(t, sp - 2) != GM_OP_OK) goto error;
+    sp -= 2;
+    DISPATCH();
+  }
+  L_GET_THIS_MEMBER: {
+    sp[0] = stack[base - 2];
+    sp[1] = NAME_VALUE(*ip++);
+    if (gmDoGetDot(t, sp, true) != GM_OP_OK) goto error;
+    ++sp;
+    DISPATCH();
+  }
+  L_SET_THIS_MEMBER: {
+    sp[0] = sp[-1];
+    sp[-1] = stack[base - 2];
+    sp[1] = NAME_VALUE(*ip++);
+    if (gmDoSetDot(t, sp - 1, true) != GM_OP_OK) goto error;
+    --sp;
+    DISPATCH();
+  }
+  L_GETIND: {
+    gmVariable* a = sp - 2;
+    if (a->m_type == GM_TABLE) {
+      *a = a->GetTableObject()->Get(a[1]);
+      --sp;
+      DISPATCH();
+    }
+    gmOpStatus s = gmDoGetInd(t, a, &scriptFn);
+    if (s == GM_OP_OK) {
+      --sp;
+      DISPATCH();
+    }
+    if (s == GM_OP_FAILED) goto error;
+    numArgs = 2;
+    callFlags = GM_FRAME_NONE;
+    goto call_operator;
+  }
+  L_SETIND: {
+    gmVariable* a = sp - 3;
+    if (a->m_type == GM_TABLE) {
+      a->GetTableObject()->Set(this, a[1], a[2]);
+      sp -= 3;
+      DISPATCH();
+    }
+    gmOpStatus s = gmDoSetInd(t, a, &scriptFn);
+    if (s == GM_OP_OK) {
+      sp -= 3;
+      DISPATCH();
+    }
+    if (s == GM_OP_FAILED) goto error;
+    numArgs = 3;
+    callFlags = GM_FRAME_DROP_RESULT;
+    goto call_operator;
+  }
+  L_BINARY: {
+    gmVariable* a = sp - 2;
+    const gmVariable& b = sp[-1];
+    if (a->m_type == GM_INT && b.m_type == GM_INT) {
+      const int32_t x = a->m_int, y = b.m_int;
+      switch (op) {
+        case OP_ADD: a->m_int = int32_t(uint32_t(x) + uint32_t(y)); --sp; DISPATCH();
+        case OP_SUB: a->m_int = int32_t(uint32_t(x) - uint32_t(y)); --sp; DISPATCH();
+        case OP_MUL: a->m_int = int32_t(uint32_t(x) * uint32_t(y)); --sp; DISPATCH();
+        case OP_LT: a->m_int = x < y; --sp; DISPATCH();
+        case OP_GT: a->m_int = x > y; --sp; DISPATCH();
+        case OP_LTE: a->m_int = x <= y; --sp; DISPATCH();
+        case OP_GTE: a->m_int = x >= y; --sp; DISPATCH();
+        case OP_EQ: a->m_int = x == y; --sp; DISPATCH();
+        case OP_NEQ: a->m_int = x != y; --sp; DISPATCH();
+        case OP_BITAND: a->m_int = x & y; --sp; DISPATCH();
+        case OP_BITOR: a->m_int = x | y; --sp; DISPATCH();
+        case OP_BITXOR: a->m_int = x ^ y; --sp; DISPATCH();
+        default: break;
+      }
+    }
+    gmOpStatus s = gmDoBinary(t, int(op), a, &scriptFn);
+    if (s == GM_OP_OK) {
+      --sp;
+      DISPATCH();
+    }
+    if (s == GM_OP_FAILED) goto error;
+    numArgs = 2;
+    callFlags = GM_FRAME_NONE;
+    goto call_operator;
+  }
+  L_UNARY: {
+    gmOpStatus s = gmDoUnary(t, int(op), sp - 1, &scriptFn);
+    if (s == GM_OP_OK) DISPATCH();
+    if (s == GM_OP_FAILED) goto error;
+    numArgs = 1;
+    callFlags = GM_FRAME_NONE;
+    goto call_operator;
+  }
+
+  L_BRANCH:
+    ip = code + (*ip >> 2);
+    DISPATCH();
+
+#define APPLY_BOOL(redoFrom)                                        \
+  if (sp[-1].m_type > GM_USER && !t->m_skipBool) {                  \
+    gmOpStatus s = gmApplyBool(t, sp - 1, &scriptFn);               \
+    if (s == GM_OP_FAILED) goto error;                              \
+    if (s == GM_OP_SCRIPT) {                                        \
+      ip = (redoFrom);                                              \
+      numArgs = 1;                                                  \
+      callFlags = GM_FRAME_REDO_BRANCH;                             \
+      goto call_operator;                                           \
+    }                                                               \
+  }                                                                 \
+  t->m_skipBool = false;
+
+  L_BRANCH_IF_ZERO: {
+    APPLY_BOOL(ip - 1);
+    --sp;
+    if (sp->m_bits == 0)
+      ip = code + (*ip >> 2);
+    else
+      ++ip;
+    DISPATCH();
+  }
+  L_BRANCH_IF_NOT_ZERO: {
+    APPLY_BOOL(ip - 1);
+    --sp;
+    if (sp->m_bits != 0)
+      ip = code + (*ip >> 2);
+    else
+      ++ip;
+    DISPATCH();
+  }
+  L_BRANCH_IF_ZERO_KEEP: {
+    APPLY_BOOL(ip - 1);
+    if (sp[-1].m_bits == 0)
+      ip = code + (*ip >> 2);
+    else
+      ++ip;
+    DISPATCH();
+  }
+  L_BRANCH_IF_NOT_ZERO_KEEP: {
+    APPLY_BOOL(ip - 1);
+    if (sp[-1].m_bits != 0)
+      ip = code + (*ip >> 2);
+    else
+      ++ip;
+    DISPATCH();
+  }
+
+  L_CALL:
+    numArgs = int(*ip++);
+    callReturn = ip;
+    callFlags = GM_FRAME_NONE;
+    goto do_call;
+
+  L_RETURN_NULL:
+    sp[0].SetNull();
+    ++sp;
+    goto do_return;
+  L_RETURN_VALUE:
+    goto do_return;
+
+  L_FOREACH_NEXT: {
+    const uint32_t locals = *ip++;
+    gmVariable* container = sp - 2;
+    int pos = sp[-1].m_int;
+    gmVariable key, value;
+    bool more;
+    if (container->m_type == GM_TABLE) {
+      more = container->GetTableObject()->Iterate(pos, &key, &value);
+    } else {
+      gmTypeIteratorCallback it =
+          container->m_type > GM_FUNCTION && m_types.IsValid(container->m_type)
+              ? m_types.Get(container->m_type).m_iterator
+              : nullptr;
+      if (!it) {
+        AddLogEntry("foreach expression has no iterator function");
+        goto error;
+      }
+      SAVE();
+      it(t, container->GetUserObject(), pos, &key, &value);
+      more = pos != GM_TABLE_ITER_END;
+    }
+    sp[-1].SetInt(pos);
+    if (more) {
+      gmVariable* k = stack + base + (locals >> 16);
+      gmVariable* v = stack + base + (locals & 0xFFFF);
+      if (gc.IsRunning()) {
+        gc.ShadeVariable(*k);
+        gc.ShadeVariable(*v);
+      }
+      *k = key;
+      *v = value;
+    }
+    sp->SetInt(more ? 1 : 0);
+    ++sp;
+    DISPATCH();
+  }
+
+  L_POP:
+    --sp;
+    DISPATCH();
+  L_POP2:
+    sp -= 2;
+    DISPATCH();
+  L_DUP:
+    sp[0] = sp[-1];
+    ++sp;
+    DISPATCH();
+  L_DUP2:
+    sp[0] = sp[-2];
+    sp[1] = sp[-1];
+    sp += 2;
+    DISPATCH();
+  L_SWAP: {
+    gmVariable tmp = sp[-1];
+    sp[-1] = sp[-2];
+    sp[-2] = tmp;
+    DISPATCH();
+  }
+  L_PUSH_NULL:
+    sp->SetNull();
+    ++sp;
+    DISPATCH();
+  L_PUSH_INT:
+    sp->SetInt(int32_t(*ip++));
+    ++sp;
+    DISPATCH();
+  L_PUSH_INT0:
+    sp->SetInt(0);
+    ++sp;
+    DISPATCH();
+  L_PUSH_INT1:
+    sp->SetInt(1);
+    ++sp;
+    DISPATCH();
+  L_PUSH_FLOAT: {
+    uint32_t bits = *ip++;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    sp->SetFloat(f);
+    ++sp;
+    DISPATCH();
+  }
+  L_PUSH_STRING:
+    *sp++ = NAME_VALUE(*ip++);
+    DISPATCH();
+  L_PUSH_NEW_TABLE:
+    *sp++ = gmVariable::Table(AllocTableObject());
+    DISPATCH();
+  L_PUSH_FUNCTION:
+    *sp++ = gmVariable::Object(GM_FUNCTION, static_cast<gmObject*>(gmRangeDecode(*ip++)));
+    DISPATCH();
+  L_PUSH_THIS:
+    *sp = stack[base - 2];
+    ++sp;
+    DISPATCH();
+  L_GET_LOCAL:
+    *sp = stack[base + int(*ip++)];
+    ++sp;
+    DISPATCH();
+  L_SET_LOCAL: {
+    gmVariable* local = stack + base + int(*ip++);
+    if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+    *local = *--sp;
+    DISPATCH();
+  }
+  L_GET_GLOBAL:
+    *sp = m_globals->Get(NAME_VALUE(*ip++));
+    ++sp;
+    DISPATCH();
+  L_SET_GLOBAL:
+    --sp;
+    m_globals->Set(this, NAME_VALUE(*ip++), *sp);
+    DISPATCH();
+  L_PUSH_LENGTH: {
+    const gmVariable& c = sp[-1];
+    if (c.m_type == GM_TABLE) {
+      sp->SetInt(c.GetTableObject()->Count());
+    } else if (c.m_type == m_arrayType && m_arrayLength) {
+      sp->SetInt(m_arrayLength(c.GetUserObject()));
+    } else {
+      AddLogEntry("'[]' used on object that isn't a table or darray");
+      goto error;
+    }
+    ++sp;
+    DISPATCH();
+  }
+  L_TEST_NOT_NULL:
+    sp[-1].SetInt(sp[-1].m_type != GM_NULL ? 1 : 0);
+    DISPATCH();
+
+  L_FORK: {
+    const uint32_t target = *ip++;
+    SAVE();
+    int newId = 0;
+    gmThread* n = NewThread(&newId);
+    const int slots = int(sp - stack) - (base - 2);
+    const int depth = stack[base - 1].GetFunctionObject()->GetMaxStack();
+    if (!n->Touch(slots + 1 + depth + GM_THREAD_SPARE_SLOTS)) {
+      KillThread(n);
+      AddLogEntry("stack overflow");
+      goto error;
+    }
+    LOAD();
+    std::memcpy(n->m_stack, stack + base - 2, size_t(slots) * sizeof(gmVariable));
+    n->m_top = slots;
+    n->m_base = 2;
+    gmStackFrame* f = NewFrame();
+    f->m_prev = nullptr;
+    f->m_returnAddress = nullptr;
+    f->m_returnBase = 0;
+    n->m_frame = f;
+    n->m_instruction = ip;
+    n->Push(gmVariable::Null());
+    n->m_stack[n->m_top - 1].SetInt(t->m_id);
+    sp->SetInt(newId);
+    ++sp;
+    ip = code + (target >> 2);
+    DISPATCH();
+  }
+
+  // ------------------------------------------------ calls and returns
+  call_operator: {
+    // The operands become the parameters of a call with a null `this`: the
+    // result lands where the first operand was.
+    gmVariable* first = sp - numArgs;
+    std::memmove(first + 2, first, size_t(numArgs) * sizeof(gmVariable));
+    first[0].SetNull();
+    first[1] = gmVariable::Object(GM_FUNCTION, scriptFn);
+    sp += 2;
+    callReturn = ip;
+    goto do_call_flags;
+  }
+
+  do_call:
+    callFlags = GM_FRAME_NONE;
+  do_call_flags: {
+    gmVariable* fv = sp - numArgs - 1;
+    if (fv->m_type != GM_FUNCTION) {
+      AddLogEntry("attempt to call non function type");
+      ip = callReturn;
+      goto error;
+    }
+    gmFunctionObject* f = fv->GetFunctionObject();
+    if (f->IsNative()) {
+      const int callerBase = base;
+      const int calleeBase = int(fv - stack) + 1;
+      t->m_top = int(sp - stack);
+      t->m_base = calleeBase;
+      t->m_instruction = callReturn;
+      t->m_numParameters = numArgs;
+      const int result = f->GetCFunction()(t);
+      stack = t->m_stack;
+      sp = stack + t->m_top;
+      fv = stack + calleeBase - 1;
+      if (gc.IsRunning())
+        for (gmVariable* v = fv + 1; v < sp; ++v) gc.ShadeVariable(*v);
+      if (result == GM_SYS_STATE) {
+        // The native entered a state on this thread: the stack was rebuilt.
+        numArgs = t->m_pendingCall;
+        t->m_pendingCall = -1;
+        sp = stack + t->m_top;
+        base = t->m_base;
+        callReturn = nullptr;
+        goto do_call;
+      }
+      gmVariable* thisSlot = fv - 1;
+      if (sp > fv + 1 + numArgs)
+        *thisSlot = sp[-1];
+      else
+        thisSlot->SetNull();
+      sp = fv;
+      base = callerBase;
+      ip = callReturn;
+      t->m_base = base;
+      if (result == GM_EXCEPTION) goto error;
+      if (callFlags & GM_FRAME_DROP_RESULT) --sp;
+      if (callFlags & GM_FRAME_REDO_BRANCH) t->m_skipBool = true;
+      if (t->m_killRequested || result == GM_SYS_KILL) {
+        SAVE();
+        KillThread(t);
+        return GM_THREAD_KILLED;
+      }
+      if (!ip) {
+        // The thread's bottom call was this native function.
+        if (result == GM_OK) {
+          if (a_return) *a_return = *thisSlot;
+          KillThread(t);
+          return GM_THREAD_KILLED;
+        }
+      }
+      switch (result) {
+        case GM_OK:
+          break;
+        case GM_SYS_YIELD:
+          SAVE();
+          RemoveSignals(t);
+          return GM_THREAD_SYS_YIELD;
+        case GM_SYS_BLOCK:
+          SAVE();
+          ChangeThreadState(t, GM_THREAD_BLOCKED);
+          return GM_THREAD_BLOCKED;
+        case GM_SYS_SLEEP:
+          SAVE();
+          ChangeThreadState(t, GM_THREAD_SLEEPING);
+          return GM_THREAD_SLEEPING;
+        default:
+          break;
+      }
+      if (!ip) {
+        KillThread(t);
+        return GM_THREAD_KILLED;
+      }
+      code = stack[base - 1].GetFunctionObject()->GetCode();
+      DISPATCH();
+    }
+
+    // A script function.
+    const int params = f->GetNumParams();
+    const int locals = f->GetNumLocals();
+    const int newBase = int(fv - stack) + 1;
+    const int needTop = newBase + params + locals + f->GetMaxStack() + GM_THREAD_SPARE_SLOTS;
+    if (needTop > t->m_size) {
+      t->m_top = int(sp - stack);
+      if (!t->Touch(needTop - t->m_top)) {
+        AddLogEntry("stack overflow");
+        ip = callReturn;
+        goto error;
+      }
+      stack = t->m_stack;
+      sp = stack + t->m_top;
+    }
+    // Missing arguments and every further local start null; arguments beyond
+    // the parameters are dropped.
+    for (int i = numArgs; i < params + locals; ++i) stack[newBase + i].SetNull();
+    gmStackFrame* frame = NewFrame();
+    frame->m_prev = t->m_frame;
+    frame->m_returnAddress = callReturn;
+    frame->m_returnBase = base;
+    frame->m_flags = callFlags;
+    t->m_frame = frame;
+    base = newBase;
+    sp = stack + base + params + locals;
+    ip = code = f->GetCode();
+    if (!ip) {
+      // An empty function (never made by the compiler): returns null.
+      sp->SetNull();
+      ++sp;
+      goto do_return;
+    }
+    if (t->m_debugFlags && m_debugMode && m_callHook) {
+      SAVE();
+      if (m_callHook(t)) return GM_THREAD_RUNNING;
+    }
+    DISPATCH();
+  }
+
+  do_return: {
+    gmStackFrame* frame = t->m_frame;
+    if (!frame) {
+      AddLogEntry("stack underflow");
+      goto error;
+    }
+    const gmVariable result = sp[-1];
+    if (gc.IsRunning())
+      for (gmVariable* v = stack + base - 2; v < sp; ++v) gc.ShadeVariable(*v);
+    stack[base - 2] = result;
+    sp = stack + base - 1;
+    t->m_frame = frame->m_prev;
+    const uint32_t* back = frame->m_returnAddress;
+    const int backBase = frame->m_returnBase;
+    const uint32_t flags = frame->m_flags;
+    frame->m_prev = m_freeFrames;
+    m_freeFrames = frame;
+    if (!back) {
+      if (a_return) *a_return = result;
+      t->m_top = int(sp - stack);
+      KillThread(t);
+      return GM_THREAD_KILLED;
+    }
+    ip = back;
+    base = backBase;
+    code = stack[base - 1].GetFunctionObject()->GetCode();
+    if (flags & GM_FRAME_DROP_RESULT) --sp;
+    if (flags & GM_FRAME_REDO_BRANCH) t->m_skipBool = true;
+    if (t->m_killRequested) {
+      SAVE();
+      KillThread(t);
+      return GM_THREAD_KILLED;
+    }
+    if (t->m_debugFlags && m_debugMode && m_returnHook) {
+      SAVE();
+      if (m_returnHook(t)) return GM_THREAD_RUNNING;
+    }
+    DISPATCH();
+  }
+  }
+
+error:
+  SAVE();
+  LogCallStack(t);
+  {
+    bool keep = s_machineCallback && s_machineCallback(this, GM_MACHINE_EXCEPTION, t);
+    if (keep && m_debugMode && m_isStoppedHook) {
+      ChangeThreadState(t, GM_THREAD_EXCEPTION);
+      return GM_THREAD_EXCEPTION;
+    }
+  }
+  KillThread(t);
+  return GM_THREAD_KILLED;
+
+#undef SAVE
+#undef LOAD
+#undef NAME_VALUE
+#undef DISPATCH
+#undef APPLY_BOOL
+}

@@ -1,0 +1,62 @@
+#include "script/machine.h"
+
+#include <cstdio>
+
+gmMachine::gmMachine() : m_heap(this), m_types(this) {
+  m_heap.GC().SetRootScanner(&gmMachine::ScanRoots, this);
+  InitRuntime();
+  InitThreads();
+}
+
+gmMachine::~gmMachine() {
+  DestroyThreads();
+  // Destruct callbacks of user objects still read the type registry.
+  m_heap.DestroyAll();
+  m_types.Clear();
+}
+
+void gmMachine::InitRuntime() {
+  gmGCDisabler off(m_heap.GC());
+  m_types.RegisterBuiltins();
+  m_globals = m_heap.AllocTable();
+}
+
+void gmMachine::ResetRuntime() {
+  DestroyThreads();
+  m_heap.DestroyAll();
+  m_types.Clear();
+  m_globals = nullptr;
+  m_log.clear();
+  m_heap.GC().ResetSettings(gmGarbageCollector::kResetWork, gmGarbageCollector::kResetDestructs);
+  m_sources.clear();
+  m_time = 0;
+  m_nextThreadId = 0;
+  InitRuntime();
+  InitThreads();
+}
+
+void gmMachine::ScanRoots(void* a_user, gmGarbageCollector* a_gc) {
+  gmMachine* m = static_cast<gmMachine*>(a_user);
+  if (s_machineCallback) s_machineCallback(m, GM_MACHINE_GC, nullptr);
+  m->MarkThreadRoots(a_gc);
+  if (m->m_rootHook) m->m_rootHook(m, a_gc, m->m_rootHookUser);
+  if (m->m_globals) a_gc->MarkObject(m->m_globals);
+  m->m_types.MarkRoots(a_gc);
+}
+
+void gmMachine::AddLogEntryV(const char* a_format, va_list a_args) {
+  char buffer[2048];
+  int n = std::vsnprintf(buffer, 2046, a_format, a_args);  // at most 2045 characters
+  if (n < 0) n = 0;
+  if (n > 2045) n = 2045;
+  std::string entry(buffer, size_t(n));
+  entry += "\r\n";
+  m_log.push_back(std::move(entry));
+}
+
+void gmMachine::AddLogEntry(const char* a_format, ...) {
+  va_list args;
+  va_start(args, a_format);
+  AddLogEntryV(a_format, args);
+  va_end(args);
+}

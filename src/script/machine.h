@@ -1,0 +1,235 @@
+// machine.h - gmMachine: the heap with its collector, the type registry, the
+// global table, the log, and the threads with their scheduler and interpreter.
+//
+//   GetHeap(), GetGC(), GetTypes(), GetGlobals()
+//   AllocStringObject(text[, len]), AllocPermanantStringObject(text[, len]),
+//   AllocTableObject(), AllocUserObject(user, type)
+//   GetMemoryUsage(), CollectGarbage(force), FullCollect()
+//   SetRootScanHook(fn, user)   extra roots (threads); called during each root scan
+//   AddLogEntry(format, ...)    entries of at most 2045 characters + "\r\n"
+//   ResetRuntime()              every object destroyed, built-in types again,
+//                               collector settings of a reset machine
+//
+// Threads (machine_threads.cpp, interpreter.cpp):
+//   Advance(ms) -> live threads; RunText / CheckText / RunLibrary / RunFunction
+//   NewThread, LookupThread, ChangeThreadState, EndExceptionThreads, VisitThreads
+//   SignalValue, BlockOnValues, KillThread, SetThreadState (states)
+//   Reset()                     threads, objects, sources, log and clock go
+// Registration (bindings.cpp): AddLibrary, AddTypeMethods, NewUserType, ...
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "script/function_object.h"
+#include "script/heap.h"
+#include "script/thread.h"
+#include "script/types.h"
+
+// One row of a registration table: script name, native function, user word.
+struct gmFunctionEntry {
+  const char* m_name;
+  gmCFunction m_function;
+  void* m_userData;
+};
+
+// Machine events: 0 before a collection cycle, 1 thread exception, 2 thread
+// created, 3 thread destroyed. The result matters only for event 1.
+enum gmMachineEvent { GM_MACHINE_GC = 0, GM_MACHINE_EXCEPTION = 1, GM_MACHINE_THREAD_CREATE = 2,
+                      GM_MACHINE_THREAD_DESTROY = 3 };
+using gmMachineCallback = bool (*)(gmMachine* a_machine, int a_event, gmThread* a_thread);
+// Debug hooks; true stops the thread where it is.
+using gmDebugHook = bool (*)(gmThread* a_thread);
+// Where "print" writes its lines (the text has no line end).
+using gmPrintCallback = void (*)(gmMachine* a_machine, const char* a_text);
+
+class gmMachine {
+ public:
+  using RootScanHook = void (*)(gmMachine* a_machine, gmGarbageCollector* a_gc, void* a_user);
+
+  gmMachine();
+  ~gmMachine();
+  gmMachine(const gmMachine&) = delete;
+  gmMachine& operator=(const gmMachine&) = delete;
+
+  gmHeap& GetHeap() { return m_heap; }
+  gmGarbageCollector& GetGC() { return m_heap.GC(); }
+  gmTypeRegistry& GetTypes() { return m_types; }
+  const gmTypeRegistry& GetTypes() const { return m_types; }
+  gmTableObject* GetGlobals() const { return m_globals; }
+
+  gmStringObject* AllocStringObject(const char* a_text, int a_length = -1) {
+    return m_heap.AllocString(a_text, a_length);
+  }
+  gmStringObject* AllocPermanantStringObject(const char* a_text, int a_length = -1) {
+    return m_heap.AllocPersistentString(a_text, a_length);
+  }
+  gmTableObject* AllocTableObject() { return m_heap.AllocTable(); }
+  gmUserObject* AllocUserObject(void* a_user, int a_type) { return m_heap.AllocUser(a_type, a_user); }
+
+  size_t GetMemoryUsage() const { return m_heap.MemoryUsage(); }
+  bool CollectGarbage(bool a_force = false) { return m_heap.GC().CollectGarbage(a_force); }
+  void FullCollect() { m_heap.GC().FullCollect(); }
+
+  void SetRootScanHook(RootScanHook a_hook, void* a_user) {
+    m_rootHook = a_hook;
+    m_rootHookUser = a_user;
+  }
+
+  void AddLogEntry(const char* a_format, ...) __attribute__((format(printf, 2, 3)));
+  void AddLogEntryV(const char* a_format, va_list a_args);
+  const std::vector<std::string>& GetLog() const { return m_log; }
+  void ClearLog() { m_log.clear(); }
+
+  void ResetRuntime();
+
+  // ---------------------------------------------------------------- threads
+  // Moves the clock, wakes sleepers, resumes signalled threads, runs every
+  // runnable thread once and collects one increment. Returns live threads.
+  int Advance(int a_deltaMs);
+  // Compiles and starts a text; returns the number of compile errors.
+  int RunText(const char* a_text, int* a_threadId = nullptr, bool a_runNow = true,
+              const gmVariable* a_this = nullptr, const char* a_fileName = nullptr);
+  // Compiles with the null hooks and keeps nothing; returns the error count.
+  int CheckText(const char* a_text);
+  // Loads a "gml0" library and runs its root function at once.
+  bool RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId = nullptr);
+  // A new thread calling a_function with no arguments, run at once. The
+  // result of a thread that finishes goes to *a_return.
+  gmThread* RunFunction(gmFunctionObject* a_function, const gmVariable& a_this, int* a_threadId = nullptr,
+                        gmVariable* a_return = nullptr);
+  gmThread* NewThread(int* a_id = nullptr);
+  gmThread* LookupThread(int a_id) const;
+  void ChangeThreadState(gmThread* a_thread, gmThreadState a_state);
+  void KillThread(gmThread* a_thread) { ChangeThreadState(a_thread, GM_THREAD_KILLED); }
+  void EndExceptionThreads();
+  // Running, blocked, sleeping, exception lists in turn; stops when a_fn returns false.
+  bool VisitThreads(bool (*a_fn)(gmThread* a_thread, void* a_user), void* a_user);
+  // Pushes this, the function and the arguments and makes the call; runs
+  // nothing. False (thread killed, error logged) when the call cannot start.
+  bool PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
+                const gmVariable* a_args, int a_numArgs);
+  // Runs a thread until it first stops; its return value (when it finished)
+  // goes to *a_return.
+  void Execute(gmThread* a_thread, gmVariable* a_return = nullptr);
+
+  bool SignalValue(const gmVariable& a_value, int a_threadId, int a_signaller);
+  // Result of BlockOnValues: index of a value already signalled (>= 0), or:
+  enum { GM_BLOCK_WAIT = -1, GM_BLOCK_NULL = -2, GM_BLOCK_DUPLICATE = -3 };
+  int BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int a_count, bool a_endon);
+  // Enters a state: stateSet (on the calling thread, through GM_SYS_STATE) and
+  // stateSetOnThread. a_args[0..a_numArgs) follow the function.
+  void EnterState(gmThread* a_thread, const gmVariable& a_this, gmFunctionObject* a_function,
+                  const gmVariable* a_args, int a_numArgs, int a_group, bool a_onOwnThread);
+  // The thread's "gmState" data, or null.
+  struct gmStateData* GetStateData(gmThread* a_thread) const;
+  void SetStateExitFunction(gmThread* a_thread, gmFunctionObject* a_function);
+  int GetStateType() const { return m_stateType; }
+
+  int GetTime() const { return m_time; }
+  gmThread* GetCurrentThread() const { return m_currentThread; }
+  int GetNumThreads() const { return m_numThreads; }
+  // All state back to a new machine's (collector settings of a reset machine).
+  void Reset();
+
+  // ------------------------------------------------------ log of an error
+  // Writes the location and call stack of a run-time error of a_thread.
+  void LogCallStack(gmThread* a_thread);
+
+  // ------------------------------------------------------------ debugging
+  bool GetDebugMode() const { return m_debugMode; }
+  void SetDebugMode(bool a_on) { m_debugMode = a_on; }
+  gmDebugHook m_lineHook = nullptr;
+  gmDebugHook m_callHook = nullptr;
+  gmDebugHook m_returnHook = nullptr;
+  gmDebugHook m_isStoppedHook = nullptr;
+  static gmMachineCallback s_machineCallback;
+  // Registers a source text (debug mode); returns its id (CRC-32 of the text).
+  uint32_t AddSource(const char* a_text, const char* a_fileName);
+  // Text and file name of a registered source, or false.
+  bool GetSource(uint32_t a_id, const char** a_text, const char** a_fileName) const;
+
+  // ----------------------------------------------------------------- print
+  void SetPrintCallback(gmPrintCallback a_fn) { m_print = a_fn; }
+  void Print(const char* a_text);
+
+  // ---------------------------------------------------------- registration
+  void AddLibrary(const char* a_libName, const gmFunctionEntry* a_entries, int a_count);
+  void AddTypeMethods(int a_type, const gmFunctionEntry* a_entries, int a_count);
+  int NewUserType(const char* a_name);
+  // Sets a global (null removes) without letting the collector run meanwhile.
+  void SetGlobal(const char* a_name, const gmVariable& a_value);
+  gmVariable GetGlobal(const char* a_name);
+
+  // The type whose values "t[] = v" may append to besides tables, and its length.
+  int m_arrayType = -1;
+  int (*m_arrayLength)(gmUserObject* a_array) = nullptr;
+
+  // A growable buffer for building texts (string concatenation) without
+  // allocating on every operation.
+  char* Scratch(size_t a_size) {
+    if (m_scratch.size() < a_size) m_scratch.resize(a_size);
+    return m_scratch.data();
+  }
+
+ private:
+  static void ScanRoots(void* a_user, gmGarbageCollector* a_gc);
+  void InitRuntime();
+  // Threads, states and the core library: the machine's own start and reset.
+  void InitThreads();
+  void DestroyThreads();
+  void MarkThreadRoots(gmGarbageCollector* a_gc);
+  void InsertSleeping(gmThread* a_thread);
+  void ListAppend(gmThread& a_head, gmThread* a_thread);
+  void RemoveBlocks(gmThread* a_thread);
+  void RemoveSignals(gmThread* a_thread);
+  gmBlock*& BlockBucket(const gmVariable& a_value);
+  gmStackFrame* NewFrame();
+  void FreeFrames(gmThread* a_thread);
+  // The interpreter proper.
+  gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);
+  // Runs the first call of a new thread at once.
+  gmFunctionObject* CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors);
+
+  gmHeap m_heap;
+  gmTypeRegistry m_types;
+  gmTableObject* m_globals = nullptr;
+  RootScanHook m_rootHook = nullptr;
+  void* m_rootHookUser = nullptr;
+  std::vector<std::string> m_log;
+  std::vector<char> m_scratch;
+
+  // Threads.
+  static constexpr int kThreadBuckets = 128;
+  static constexpr int kBlockBuckets = 64;
+  static constexpr int kThreadPool = 16;
+  gmThread* m_idTable[kThreadBuckets] = {};
+  gmThread m_running{nullptr}, m_sleeping{nullptr}, m_blocked{nullptr}, m_exception{nullptr};  // list heads
+  std::vector<gmThread*> m_pool;
+  int m_numThreads = 0;
+  int m_nextThreadId = 0;
+  int m_time = 0;
+  gmThread* m_currentThread = nullptr;
+  gmThread* m_nextThread = nullptr;
+  gmBlock* m_blockTable[kBlockBuckets] = {};
+  gmStackFrame* m_freeFrames = nullptr;
+  int m_stateType = GM_USER;
+
+  bool m_debugMode = false;
+  struct Source {
+    uint32_t m_id;
+    std::string m_text;
+    std::string m_fileName;
+  };
+  std::vector<Source> m_sources;
+  gmPrintCallback m_print = nullptr;
+};
+
+// The data of a "gmState" object: a thread that entered a state keeps it in
+// its lowest stack slot.
+struct gmStateData {
+  gmFunctionObject* m_last = nullptr;
+  gmFunctionObject* m_current = nullptr;
+  gmFunctionObject* m_exit = nullptr;
+};

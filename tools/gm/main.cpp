@@ -1,0 +1,144 @@
+// gm: command-line tool for scripts. build, dis and check work on the
+// compiler and the "gml0" format alone; run needs the machine.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "script/bytecode/disasm.h"
+#include "script/bytecode/gml0.h"
+#include "script/compiler/unit.h"
+#include "tools/gm/run.h"
+
+namespace {
+
+using velm::bytecode::CompiledUnit;
+using velm::compiler::VectorLog;
+
+constexpr int kExitOk = 0;
+constexpr int kExitErrors = 1;
+constexpr int kExitUsage = 2;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: gm run [--step-ms N] [--max-ms N] FILE\n"
+               "       gm build [-g] SOURCE -o OUT\n"
+               "       gm dis FILE\n"
+               "       gm check FILE\n");
+  return kExitUsage;
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool IsLibrary(const std::string& bytes) { return bytes.compare(0, 4, "gml0") == 0; }
+
+void PrintLog(const VectorLog& log) {
+  for (const std::string& line : log.lines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool LoadBytes(const std::string& bytes, CompiledUnit* unit) {
+  if (velm::bytecode::LoadLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                  unit, nullptr)) {
+    return true;
+  }
+  std::fprintf(stderr, "%s\n", velm::bytecode::kLibraryLoadError);
+  return false;
+}
+
+int Check(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage();
+  std::string text;
+  if (!ReadFile(args[0], &text)) {
+    std::fprintf(stderr, "gm: cannot read %s\n", args[0].c_str());
+    return kExitUsage;
+  }
+  if (IsLibrary(text)) {
+    CompiledUnit unit;
+    return LoadBytes(text, &unit) ? kExitOk : kExitErrors;
+  }
+  VectorLog log;
+  const int errors = velm::compiler::CheckText(text, &log);
+  PrintLog(log);
+  return errors == 0 ? kExitOk : kExitErrors;
+}
+
+int Dis(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage();
+  std::string text;
+  if (!ReadFile(args[0], &text)) {
+    std::fprintf(stderr, "gm: cannot read %s\n", args[0].c_str());
+    return kExitUsage;
+  }
+  CompiledUnit unit;
+  if (IsLibrary(text)) {
+    if (!LoadBytes(text, &unit)) return kExitErrors;
+  } else {
+    VectorLog log;
+    // With debug information, so that names and the line table show.
+    const int errors = velm::compiler::CompileText(text, true, &log, &unit);
+    PrintLog(log);
+    if (errors != 0) return kExitErrors;
+  }
+  std::fputs(velm::bytecode::Disassemble(unit).c_str(), stdout);
+  return kExitOk;
+}
+
+int Build(const std::vector<std::string>& args) {
+  bool debug = false;
+  std::string source, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-g") {
+      debug = true;
+    } else if (args[i] == "-o" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (source.empty() && !args[i].empty() && args[i][0] != '-') {
+      source = args[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (source.empty() || out.empty()) return Usage();
+  std::string text;
+  if (!ReadFile(source, &text)) {
+    std::fprintf(stderr, "gm: cannot read %s\n", source.c_str());
+    return kExitUsage;
+  }
+  CompiledUnit unit;
+  VectorLog log;
+  const int errors = velm::compiler::CompileText(text, debug, &log, &unit);
+  PrintLog(log);
+  if (errors != 0) return kExitErrors;
+  std::vector<uint8_t> bytes;
+  if (!velm::bytecode::WriteLibrary(unit, debug, debug ? text : std::string(), &bytes)) {
+    std::fprintf(stderr, "gm: internal error writing the library\n");
+    return kExitErrors;
+  }
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file) {
+    std::fprintf(stderr, "gm: cannot write %s\n", out.c_str());
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "check") return Check(args);
+  if (command == "dis") return Dis(args);
+  if (command == "build") return Build(args);
+  if (command == "run") return RunScript(args);
+  return Usage();
+}

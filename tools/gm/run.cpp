@@ -1,0 +1,94 @@
+// gm run: a machine with every library that needs no window, the file run at
+// once as the main thread, then fixed steps until no thread is alive or the
+// time limit has passed.
+#include "tools/gm/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "script/machine.h"
+#include "script/standard_libs.h"
+
+namespace {
+
+bool g_logged = false;
+
+void PrintLine(gmMachine*, const char* a_text) {
+  std::fputs(a_text, stdout);
+  std::fputs("\r\n", stdout);
+}
+
+// Log entries go to stderr as they come; each already ends in "\r\n".
+void FlushLog(gmMachine& a_machine) {
+  for (const std::string& entry : a_machine.GetLog()) {
+    std::fwrite(entry.data(), 1, entry.size(), stderr);
+    g_logged = true;
+  }
+  a_machine.ClearLog();
+  std::fflush(stderr);
+}
+
+bool ParseCount(const std::string& a_text, int* a_out) {
+  char* end = nullptr;
+  long v = std::strtol(a_text.c_str(), &end, 10);
+  if (a_text.empty() || *end || v < 1 || v > 2147483647L) return false;
+  *a_out = int(v);
+  return true;
+}
+
+}  // namespace
+
+int RunScript(const std::vector<std::string>& a_args) {
+  int stepMs = 16;
+  int maxMs = 60000;
+  std::string file;
+  for (size_t i = 0; i < a_args.size(); ++i) {
+    const std::string& a = a_args[i];
+    if ((a == "--step-ms" || a == "--max-ms") && i + 1 < a_args.size()) {
+      if (!ParseCount(a_args[++i], a == "--step-ms" ? &stepMs : &maxMs)) {
+        std::fprintf(stderr, "gm run: %s needs a positive number\n", a.c_str());
+        return 2;
+      }
+    } else if (file.empty() && !a.empty() && a[0] != '-') {
+      file = a;
+    } else {
+      std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
+      return 2;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
+    return 2;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "gm run: cannot read %s\n", file.c_str());
+    return 2;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  gmMachine machine;
+  machine.SetPrintCallback(PrintLine);
+  gmRegisterStandardLibraries(&machine);
+  FlushLog(machine);
+
+  if (bytes.compare(0, 4, "gml0") == 0) {
+    machine.RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  } else {
+    machine.RunText(bytes.c_str(), nullptr, true, nullptr, file.c_str());
+  }
+  std::fflush(stdout);
+  FlushLog(machine);
+
+  int elapsed = 0;
+  while (machine.GetNumThreads() > 0 && elapsed < maxMs) {
+    machine.Advance(stepMs);
+    elapsed += stepMs;
+    FlushLog(machine);
+  }
+  std::fflush(stdout);
+  return g_logged ? 1 : 0;
+}
