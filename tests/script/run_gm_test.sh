@@ -27,8 +27,10 @@ status=0
 if [ "$code" -ne "$expected_exit" ]; then
   echo "exit code $code, expected $expected_exit"; status=1
 fi
-if [ "$(cat "$out")" != "$expected_out" ]; then
-  echo "standard output differs:"; diff <(echo "$expected_out") "$out"; status=1
+# print ends its lines with CR LF; the expectations are plain lines.
+actual_out=$(tr -d '\r' < "$out")
+if [ "$actual_out" != "$expected_out" ]; then
+  echo "standard output differs:"; diff <(echo "$expected_out") <(echo "$actual_out"); status=1
 fi
 for e in "${expected_err[@]}"; do
   if ! grep -qF -- "$e" "$err"; then echo "standard error lacks: $e"; status=1; fi
