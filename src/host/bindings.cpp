@@ -1,0 +1,63 @@
+#include "host/bindings.h"
+
+namespace velm {
+
+bool CheckFloatOrIntParam(gmThread* t, int index) {
+    int type = t->ParamType(index);
+    if (type == GM_FLOAT || type == GM_INT) return true;
+    t->GetMachine()->AddLogEntry("expecting param %d as float or int", index);
+    return false;
+}
+
+bool CheckUserParam(gmThread* t, int index, int type) {
+    if (t->ParamType(index) == type) return true;
+    t->GetMachine()->AddLogEntry("expecting param %d as user type %d", index, type);
+    return false;
+}
+
+float FloatOrIntParam(gmThread* t, int index) {
+    const gmVariable& v = t->Param(index);
+    return v.m_type == GM_INT ? static_cast<float>(v.m_int) : v.m_float;
+}
+
+bool ReadV2Param(gmThread* t, float out[2]) {
+    out[0] = out[1] = 0.0f;
+    if (t->GetNumParams() == 0) return true;
+    const gmVariable& v = t->Param(0);
+    if (v.m_type != GM_VEC2) return false;
+    out[0] = v.m_float;
+    out[1] = v.m_y;
+    return true;
+}
+
+bool ReadV3Param(gmThread* t, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (t->GetNumParams() == 0) return true;
+    const gmVariable& v = t->Param(0);
+    if (v.m_type != GM_VEC3) return false;
+    out[0] = v.m_float;
+    out[1] = v.m_y;
+    out[2] = v.m_z;
+    return true;
+}
+
+bool ReadOptionalFloatParam(gmThread* t, int index, float* out, float def) {
+    if (t->GetNumParams() < index + 1) {
+        *out = def;
+        return true;
+    }
+    const gmVariable& v = t->Param(index);
+    if (v.m_type == GM_FLOAT) {
+        *out = v.m_float;
+        return true;
+    }
+    *out = def;
+    return false;
+}
+
+bool CommonTrace(gmMachine*, gmUserObject*, gmGarbageCollector*, int, int& workDone) {
+    workDone = 1;
+    return true;
+}
+
+}  // namespace velm
