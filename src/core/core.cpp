@@ -8,6 +8,8 @@
 
 #include "core/clock.h"
 #include "core/config_file.h"
+#include "core/script_libraries.h"
+#include "host/virtual_machine.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render/renderer.h"
@@ -26,7 +28,10 @@ void Core::Init() {
     CreateTextureCache();
     // The sound system comes here.
     CreateInput();
-    // Imgui, then VirtualMachine, come here.
+    // Imgui comes here.
+    CreateVirtualMachine(RegisterScriptLibraries)->m_restartKey = [] {
+        return g_input && g_input->DidKeyJustGoDown("F5");
+    };
 
     {
         ConfigFile ini;
@@ -43,7 +48,7 @@ void Core::Init() {
 }
 
 void Core::Shutdown() {
-    // VirtualMachine goes first.
+    DestroyVirtualMachine();
     BaseEntityGroup::Shutdown();
     // Imgui goes here.
     DestroyTextureCache();
@@ -55,7 +60,7 @@ void Core::Shutdown() {
 
 void Core::Update(float dt) {
     int64_t start = CounterTicks();
-    // The script host's update comes first.
+    if (g_virtualMachine) g_virtualMachine->Update();
     BaseEntityGroup::Update(dt);
     // The sound system update comes here.
     g_renderer->PollGLErrors();
@@ -65,10 +70,11 @@ void Core::Update(float dt) {
 void Core::Render() {
     int64_t start = CounterTicks();
     BaseEntityGroup::Render();
-    // Until scripts draw, show that the loop is alive: a slowly pulsing clear colour.
+    // Until scripts can draw, show that the loop is alive: a slowly pulsing clear colour.
     float phase = static_cast<float>(m_frameCount % 240) / 240.0f * 6.283184f;
     glClearColor(0.10f, 0.12f + 0.06f * std::sin(phase), 0.22f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (g_virtualMachine) g_virtualMachine->Render();
     m_renderMs = CounterMs(start, CounterTicks());
     // Tool windows (debugger, settings, console, analytics) are drawn after the timing.
 }
@@ -86,7 +92,7 @@ void Core::PollEvents() {
 }
 
 void Core::MainLoop() {
-    // The script host starts here, before the first frame.
+    if (g_virtualMachine) g_virtualMachine->Start();
     const Uint32 period = static_cast<Uint32>(StepMs(m_fps));
     Uint32 prevTicks = SDL_GetTicks();
     while (m_running) {

@@ -65,6 +65,8 @@ void Console::Log(const char* text, bool newline) {
         std::printf("[CONSOLE] %s\n", text);
     else
         std::printf("%s", text);
+    // Lines show up at once even when standard output is a file or a pipe.
+    std::fflush(stdout);
     m_text += text;
     if (newline) m_text += '\n';
     if (m_logFile) {
@@ -78,6 +80,7 @@ void Console::Log(const char* text, bool newline) {
 void Console::Append(const char* text) {
     if (!text) return;
     std::printf("%s", text);
+    std::fflush(stdout);
     m_text += text;
     if (m_logFile) {
         std::fputs(text, m_logFile);

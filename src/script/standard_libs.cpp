@@ -1,7 +1,17 @@
 #include "script/standard_libs.h"
 
+#include "script/array_lib.h"
 #include "script/machine.h"
+#include "script/math_lib.h"
+#include "script/string_lib.h"
 
-void gmRegisterStandardLibraries(gmMachine*) {
-  // The system, math, array and string libraries register here, in that order.
+void gmRegisterStandardLibraries(gmMachine* a_machine) {
+  // The engine's order fixes the user type ids scripts see: system with
+  // "file", "fileFind", "fileInfo" (9, 10, 11), math, the int and float
+  // methods, "array" (12), then the string operators and methods.
+  gmRegisterMathLibrary(a_machine);
+  gmRegisterNumberConversionMethods(a_machine, GM_INT);
+  gmRegisterNumberConversionMethods(a_machine, GM_FLOAT);
+  gmRegisterArrayLibrary(a_machine);
+  gmRegisterStringLibrary(a_machine);
 }

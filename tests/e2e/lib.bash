@@ -1,10 +1,11 @@
 # Shared helpers of the end-to-end tests: each test runs build/bin/velm in a
 # scratch copy of the run-time data, so it can use its own settings file.
-# Arguments of every test: VELM_BINARY CLOSE_WINDOW_BINARY
+# Arguments of every test: VELM_BINARY CLOSE_WINDOW_BINARY GM_BINARY
 set -euo pipefail
 
 VELM=$1
 CLOSE_WINDOW=$2
+GM=$3
 REPO=$PWD
 [ -n "${DISPLAY:-}" ] || { echo "e2e tests need DISPLAY (run them through ./test)"; exit 1; }
 
@@ -22,6 +23,12 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$WORK/out" 2>/dev/null || true
 make_data() {
   cp -r "$REPO/common" "$WORK/common"
   if [ ! -t 0 ]; then cat > "$WORK/common/ini/main.ini"; fi
+}
+
+# Compiles the script on stdin into the scratch copy's common/gm/Core.gm.
+main_script() {
+  cat > "$WORK/main.gm"
+  "$GM" build "$WORK/main.gm" -o "$WORK/common/gm/Core.gm" || fail "main script does not compile"
 }
 
 start_velm() {
@@ -59,7 +66,7 @@ wait_exit() {
 
 # Waits until stdout holds a line matching the pattern.
 wait_line() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 150); do
     grep -q -E "$1" "$WORK/out" 2>/dev/null && return 0
     sleep 0.1
   done

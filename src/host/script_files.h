@@ -1,0 +1,23 @@
+#pragma once
+// Script files: reading whole files, running a script file as a new thread,
+// and writing a table as a script that defines it again.
+#include <cstddef>
+
+class gmMachine;
+class gmTableObject;
+
+namespace velm {
+
+// The whole file in a new zero-terminated buffer (free it with delete[]), or
+// null when it cannot be opened (outLength is then untouched).
+char* ReadWholeFile(const char* path, size_t* outLength = nullptr);
+
+// Runs a script file on a new thread at once; returns its id, 0 when nothing ran.
+// With byteCode the file is a "gml0" library. From source, compile errors show
+// a "GM Compile Error" box and the file is read again until it compiles.
+int RunScriptFile(gmMachine* machine, const char* path, bool byteCode);
+
+// Writes `table` as a script assigning it to the global g_fileData.
+void SaveTableToFile(gmMachine* machine, gmTableObject* table, const char* path);
+
+}  // namespace velm

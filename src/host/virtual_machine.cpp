@@ -1,0 +1,153 @@
+#include "host/virtual_machine.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/clock.h"
+#include "core/config_file.h"
+#include "host/script_files.h"
+
+namespace velm {
+
+VirtualMachine* g_virtualMachine = nullptr;
+
+namespace {
+
+// The host keeps debug mode off and runs the main script as byte code.
+constexpr bool kDebugMode = false;
+constexpr bool kRunByteCode = true;
+
+void PrintToStdout(gmMachine*, const char* text) {
+    std::printf("%s\r\n", text);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries)
+    : m_machine(std::make_unique<gmMachine>()), m_registerLibraries(registerLibraries) {
+    m_machine->GetGC().SetAutoAdjust(false);
+    m_machine->SetPrintCallback(PrintToStdout);
+    m_machine->SetRootScanHook(&VirtualMachine::MarkRoots, this);
+}
+
+VirtualMachine::~VirtualMachine() {
+    m_console.Log("Destructing Virtual Machine");
+    m_drawManager.SetNull();
+    m_drawFunction = m_clearFunction = nullptr;
+    m_machine.reset();
+    m_console.Log("Virtual Machine destructed!");
+}
+
+// The draw manager and its functions are held by the host between frames.
+void VirtualMachine::MarkRoots(gmMachine*, gmGarbageCollector* gc, void* user) {
+    auto* vm = static_cast<VirtualMachine*>(user);
+    gc->MarkVariable(vm->m_drawManager);
+    if (vm->m_drawFunction) gc->MarkObject(vm->m_drawFunction);
+    if (vm->m_clearFunction) gc->MarkObject(vm->m_clearFunction);
+}
+
+void VirtualMachine::Start() {
+    int fps, work, destructs, soft, hard;
+    {
+        ConfigFile ini;
+        fps = ini.GetInt("FPS", "Window");
+        work = ini.GetInt("GC_WorkPerIncrement", "VirtualMachine");
+        destructs = ini.GetInt("GC_DestructPerIncrement", "VirtualMachine");
+        soft = ini.GetInt("MemUsageSoft", "VirtualMachine");
+        hard = ini.GetInt("MemUsageHard", "VirtualMachine");
+    }
+    gmGarbageCollector& gc = m_machine->GetGC();
+    gc.SetWorkPerIncrement(work);
+    gc.SetDestructPerIncrement(destructs);
+    gc.SetDesiredSoft(soft);
+    gc.SetDesiredHard(hard);
+    m_machine->SetDebugMode(kDebugMode);
+    m_runByteCode = kRunByteCode;
+    m_stepSeconds = 1.0f / static_cast<float>(fps);
+
+    char line[128];
+    std::snprintf(line, sizeof line, "Running at %d hz, VM Debug Mode: %d, VM Run Byte-Code: %d", fps,
+                  int(kDebugMode), int(kRunByteCode));
+    m_console.Log(line);
+    std::snprintf(line, sizeof line, "GC Works Per Increment: %d, GC Destructs Per Increment: %d", work,
+                  destructs);
+    m_console.Log(line);
+    std::snprintf(line, sizeof line, "Mem Usage Soft: %d bytes, Mem Usage Hard: %d bytes", soft, hard);
+    m_console.Log(line);
+
+    if (m_registerLibraries) m_registerLibraries(m_machine.get());
+    m_machine->SetGlobal("g_dt", gmVariable::Float(m_stepSeconds));
+    m_machine->SetGlobal("g_rendering", gmVariable::Int(0));
+
+    m_mainThreadId = RunScriptFile(m_machine.get(), kMainScript, m_runByteCode);
+    std::printf("'%s' Main thread: %d\n", kMainScript, m_mainThreadId);
+    std::fflush(stdout);
+
+    m_drawManager.SetNull();
+    m_drawFunction = m_clearFunction = nullptr;
+    gmVariable manager = m_machine->GetGlobal("g_drawManager");
+    if (manager.m_type == GM_TABLE) {
+        m_drawManager = manager;
+        gmTableObject* t = manager.GetTableObject();
+        gmVariable draw = t->Get(gmVariable::String(m_machine->AllocStringObject("Draw")));
+        gmVariable clear = t->Get(gmVariable::String(m_machine->AllocStringObject("Clear")));
+        if (draw.m_type == GM_FUNCTION) m_drawFunction = draw.GetFunctionObject();
+        if (clear.m_type == GM_FUNCTION) m_clearFunction = clear.GetFunctionObject();
+    }
+}
+
+void VirtualMachine::Update() {
+    if (m_restartKey && m_restartKey()) Restart();
+    ReportErrors();
+    int64_t start = CounterTicks();
+    double ms = std::trunc(static_cast<double>(m_stepSeconds) * 1000.0);
+    int step = (std::isfinite(ms) && ms > 0 && ms < 2147483647.0) ? static_cast<int>(ms) : 0;
+    m_threadCount = m_machine->Advance(step);
+    m_updateMs = CounterMs(start, CounterTicks());
+}
+
+void VirtualMachine::SetRendering(int value) { m_machine->SetGlobal("g_rendering", gmVariable::Int(value)); }
+
+void VirtualMachine::Render() {
+    if (m_drawManager.IsNull()) return;
+    // A draw manager without a "Draw" function draws nothing.
+    if (!m_drawFunction) return;
+    SetRendering(1);
+    m_machine->RunFunction(m_drawFunction, m_drawManager);
+    SetRendering(0);
+}
+
+void VirtualMachine::ReportErrors() {
+    const std::vector<std::string>& log = m_machine->GetLog();
+    if (!log.empty()) {
+        m_console.Log("#############################\n[GM Run-time Error]:");
+        for (const std::string& entry : log) m_console.Append(entry.c_str());
+        std::fflush(stdout);
+    }
+    m_machine->ClearLog();
+}
+
+void VirtualMachine::Restart() {
+    m_console.Log("Restarting Virtual Machine...");
+    // The GUI forgets its windows here once it exists.
+    m_drawManager.SetNull();
+    m_drawFunction = m_clearFunction = nullptr;
+    // A reset machine adjusts its memory limits automatically again; only the
+    // first machine runs with the adjustment off.
+    m_machine->Reset();
+    Start();
+    m_console.Log("Restarting Virtual Machine complete!");
+}
+
+VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries) {
+    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries);
+    return g_virtualMachine;
+}
+
+void DestroyVirtualMachine() {
+    delete g_virtualMachine;
+    g_virtualMachine = nullptr;
+}
+
+}  // namespace velm

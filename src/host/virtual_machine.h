@@ -1,0 +1,58 @@
+#pragma once
+// The script host: owns the machine, starts it with the settings and the main
+// script, advances it one fixed step per frame, calls the draw manager,
+// reports run-time errors on the console and restarts everything on F5.
+#include <cstdint>
+#include <memory>
+
+#include "host/console.h"
+#include "script/machine.h"
+
+namespace velm {
+
+class VirtualMachine {
+public:
+    // Registers every library and type, in the engine's fixed order.
+    using RegisterLibraries = void (*)(gmMachine* machine);
+
+    // The console and a machine whose automatic memory adjustment is off;
+    // no script runs yet. `registerLibraries` runs at every start.
+    explicit VirtualMachine(RegisterLibraries registerLibraries);
+    ~VirtualMachine();
+    VirtualMachine(const VirtualMachine&) = delete;
+    VirtualMachine& operator=(const VirtualMachine&) = delete;
+
+    void Start();
+    void Update();
+    void Render();
+    void ReportErrors();
+    void Restart();
+
+    float m_updateMs = 0.0f;
+    float m_stepSeconds = 0.0f;
+    bool m_runByteCode = false;
+    int32_t m_threadCount = 0;
+    std::unique_ptr<gmMachine> m_machine;
+    int32_t m_mainThreadId = 0;
+    gmFunctionObject* m_drawFunction = nullptr;
+    gmFunctionObject* m_clearFunction = nullptr;
+    gmVariable m_drawManager = gmVariable::Null();
+    bool m_showSettings = false;
+    // Asked once per update whether F5 went down (the host knows no input).
+    bool (*m_restartKey)() = nullptr;
+    Console m_console;
+
+    // Path of the main script, relative to the working directory.
+    static constexpr const char* kMainScript = "common/gm/Core.gm";
+
+private:
+    RegisterLibraries m_registerLibraries;
+    static void MarkRoots(gmMachine* machine, gmGarbageCollector* gc, void* user);
+    void SetRendering(int value);
+};
+
+extern VirtualMachine* g_virtualMachine;
+VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries);
+void DestroyVirtualMachine();
+
+}  // namespace velm

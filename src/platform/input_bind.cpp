@@ -1,0 +1,108 @@
+#include "platform/input_bind.h"
+
+#include <SDL.h>
+
+#include "host/bindings.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace velm {
+
+namespace {
+
+// The three mouse button tests share their checks.
+int MouseTest(gmThread* t, bool (Input::*test)(int) const) {
+    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
+    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    t->PushInt(g_input && (g_input->*test)(t->ParamInt(0)) ? 1 : 0);
+    return GM_OK;
+}
+
+int IsMouseDown(gmThread* t) { return MouseTest(t, &Input::IsMouseDown); }
+int DidMouseJustGoDown(gmThread* t) { return MouseTest(t, &Input::DidMouseJustGoDown); }
+int DidMouseJustGoUp(gmThread* t) { return MouseTest(t, &Input::DidMouseJustGoUp); }
+
+int GetMousePos(gmThread* t) {
+    t->PushV2(float(g_input ? g_input->m_mouseX : 0), float(g_input ? g_input->m_mouseY : 0));
+    return GM_OK;
+}
+
+int GetMousePosRel(gmThread* t) {
+    t->PushV2(float(g_input ? g_input->m_mouseDX : 0), float(g_input ? g_input->m_mouseDY : 0));
+    return GM_OK;
+}
+
+// Truncates toward zero; NaN and out-of-range values give 0.
+int ToInt(float v) { return (v > -2147483648.0f && v < 2147483648.0f) ? int(v) : 0; }
+
+int SetMousePos(gmThread* t) {
+    float x, y;
+    if (t->GetNumParams() == 1) {
+        if (t->ParamType(0) != GM_VEC2) {
+            t->GetMachine()->AddLogEntry("expecting param %d as vec2", 0);
+            return GM_EXCEPTION;
+        }
+        x = t->Param(0).m_float;
+        y = t->Param(0).m_y;
+    } else if (t->GetNumParams() == 2) {
+        if (!CheckFloatOrIntParam(t, 0) || !CheckFloatOrIntParam(t, 1)) return GM_EXCEPTION;
+        x = FloatOrIntParam(t, 0);
+        y = FloatOrIntParam(t, 1);
+    } else {
+        return GM_EXCEPTION;
+    }
+    // Script coordinates are bottom-up like GetMousePos.
+    int height = g_window ? g_window->m_height : 0;
+    SDL_WarpMouse(Uint16(ToInt(x)), Uint16(height - ToInt(y)));
+    return GM_OK;
+}
+
+int DidMouseWheelHit(gmThread* t) {
+    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
+    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    int which = t->ParamInt(0);
+    // Only 0 (up) and 1 (down) mean something; other values read as no hit.
+    bool hit = g_input && ((which == 0 && g_input->m_wheelUp) || (which == 1 && g_input->m_wheelDown));
+    t->PushInt(hit ? 1 : 0);
+    return GM_OK;
+}
+
+int DidMouseDoubleClick(gmThread* t) {
+    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
+    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    t->PushInt(g_input && g_input->m_doubleClicked ? 1 : 0);
+    return GM_OK;
+}
+
+int KeyTest(gmThread* t, bool (Input::*test)(const std::string&) const) {
+    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
+    if (!CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+    t->PushInt(g_input && (g_input->*test)(t->ParamString(0)) ? 1 : 0);
+    return GM_OK;
+}
+
+int IsKeyDown(gmThread* t) { return KeyTest(t, &Input::IsKeyDown); }
+int DidKeyJustGoDown(gmThread* t) { return KeyTest(t, &Input::DidKeyJustGoDown); }
+int DidKeyJustGoUp(gmThread* t) { return KeyTest(t, &Input::DidKeyJustGoUp); }
+
+const gmFunctionEntry kInputLibrary[] = {
+    {"IsMouseDown", IsMouseDown, nullptr},
+    {"DidMouseJustGoDown", DidMouseJustGoDown, nullptr},
+    {"DidMouseJustGoUp", DidMouseJustGoUp, nullptr},
+    {"GetMousePos", GetMousePos, nullptr},
+    {"GetMousePosRel", GetMousePosRel, nullptr},
+    {"SetMousePos", SetMousePos, nullptr},
+    {"DidMouseWheelHit", DidMouseWheelHit, nullptr},
+    {"DidMouseDoubleClick", DidMouseDoubleClick, nullptr},
+    {"IsKeyDown", IsKeyDown, nullptr},
+    {"DidKeyJustGoDown", DidKeyJustGoDown, nullptr},
+    {"DidKeyJustGoUp", DidKeyJustGoUp, nullptr},
+};
+
+}  // namespace
+
+void RegisterInputLibrary(gmMachine* machine) {
+    machine->AddLibrary("Input", kInputLibrary, int(sizeof kInputLibrary / sizeof kInputLibrary[0]));
+}
+
+}  // namespace velm

@@ -1,0 +1,200 @@
+#include "script/array_lib.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "script/lib_util.h"
+
+namespace {
+
+// The array's native data: the element block and its count, both from the
+// machine's block allocator so that they count as script memory.
+struct gmArray {
+  gmVariable* m_elements;
+  int m_count;
+};
+
+// Larger arrays fail instead of taking the process down on a failed allocation.
+constexpr int kMaxElements = 1 << 24;
+
+// The array behind a value of the machine's array type, else null (a method
+// value called with another `this`).
+gmArray* ArrayOf(gmThread* a_thread, const gmVariable& a_v) {
+  const int type = a_thread->GetMachine()->m_arrayType;
+  if (type < GM_USER || a_v.m_type != type) return nullptr;
+  return static_cast<gmArray*>(a_v.GetUserObject()->m_user);
+}
+
+void SetNulls(gmVariable* a_v, int a_n) {
+  for (int i = 0; i < a_n; ++i) a_v[i].SetNull();
+}
+
+gmVariable* AllocElements(gmMachine* a_machine, int a_count) {
+  if (a_count <= 0) return nullptr;
+  gmVariable* e = static_cast<gmVariable*>(a_machine->GetHeap().Alloc(sizeof(gmVariable) * size_t(a_count)));
+  SetNulls(e, a_count);
+  return e;
+}
+
+int Array_new(gmThread* a_thread) {
+  int size = 0;
+  if (a_thread->GetNumParams() > 0) {
+    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
+    size = a_thread->ParamInt(0);
+  }
+  if (size < 0) size = 0;
+  if (size > kMaxElements) return GM_EXCEPTION;
+  gmMachine* machine = a_thread->GetMachine();
+  gmArray* array = static_cast<gmArray*>(machine->GetHeap().Alloc(sizeof(gmArray)));
+  array->m_elements = AllocElements(machine, size);
+  array->m_count = size;
+  a_thread->PushNewUser(array, machine->m_arrayType);
+  return GM_OK;
+}
+
+int Array_Size(gmThread* a_thread) {
+  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
+  if (!array) return GM_EXCEPTION;
+  a_thread->PushInt(array->m_count);
+  return GM_OK;
+}
+
+int Array_Resize(gmThread* a_thread) {
+  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
+  if (!array) return GM_EXCEPTION;
+  int n = 0;
+  if (a_thread->GetNumParams() > 0) {
+    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
+    n = a_thread->ParamInt(0);
+  }
+  if (n < 0) n = 0;
+  if (n > kMaxElements) return GM_EXCEPTION;
+  if (n == array->m_count) return GM_OK;
+  gmMachine* machine = a_thread->GetMachine();
+  gmVariable* e = AllocElements(machine, n);
+  const int keep = n < array->m_count ? n : array->m_count;
+  if (keep > 0) std::memcpy(e, array->m_elements, sizeof(gmVariable) * size_t(keep));
+  machine->GetHeap().Free(array->m_elements);
+  array->m_elements = e;
+  array->m_count = n;
+  return GM_OK;
+}
+
+int Array_Shift(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
+  if (!array) return GM_EXCEPTION;
+  const int64_t n = a_thread->ParamInt(0);
+  const int count = array->m_count;
+  gmVariable* e = array->m_elements;
+  if (n == 0 || count == 0) return GM_OK;
+  if ((n < 0 ? -n : n) >= count) {
+    SetNulls(e, count);
+    return GM_OK;
+  }
+  const int by = int(n < 0 ? -n : n);
+  if (n > 0) {
+    std::memmove(e + by, e, sizeof(gmVariable) * size_t(count - by));
+    SetNulls(e, by);
+  } else {
+    std::memmove(e, e + by, sizeof(gmVariable) * size_t(count - by));
+    SetNulls(e + count - by, by);
+  }
+  return GM_OK;
+}
+
+int Array_Move(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(3);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_LIB_CHECK_TYPE(1, GM_INT);
+  GM_LIB_CHECK_TYPE(2, GM_INT);
+  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
+  if (!array) return GM_EXCEPTION;
+  // 64 bits: clipping sums of two ints must not overflow.
+  int64_t dst = a_thread->ParamInt(0), src = a_thread->ParamInt(1), count = a_thread->ParamInt(2);
+  const int64_t size = array->m_count;
+  // A negative index moves both ranges up by the same amount.
+  if (dst < 0) {
+    src -= dst;
+    count += dst;
+    dst = 0;
+  }
+  if (src < 0) {
+    dst -= src;
+    count += src;
+    src = 0;
+  }
+  if (dst >= size || src >= size) return GM_OK;
+  if (count > size - dst) count = size - dst;
+  if (count > size - src) count = size - src;
+  if (count <= 0) return GM_OK;
+  std::memmove(array->m_elements + dst, array->m_elements + src, sizeof(gmVariable) * size_t(count));
+  return GM_OK;
+}
+
+// a[i]: null outside the array or for an index that is not an int.
+void Array_GetInd(gmThread* a_thread, gmVariable* a_operands) {
+  gmArray* array = ArrayOf(a_thread, a_operands[0]);
+  const gmVariable& index = a_operands[1];
+  if (!array || index.m_type != GM_INT || index.m_int < 0 || index.m_int >= array->m_count) {
+    a_operands[0].SetNull();
+    return;
+  }
+  a_operands[0] = array->m_elements[index.m_int];
+}
+
+// a[i] = v: arrays never grow by assignment; other indices are ignored.
+void Array_SetInd(gmThread* a_thread, gmVariable* a_operands) {
+  gmArray* array = ArrayOf(a_thread, a_operands[0]);
+  const gmVariable& index = a_operands[1];
+  if (!array || index.m_type != GM_INT || index.m_int < 0 || index.m_int >= array->m_count) return;
+  // The array may already be traced in this cycle: the new element must not be missed.
+  a_thread->GetMachine()->GetGC().ShadeVariable(a_operands[2]);
+  array->m_elements[index.m_int] = a_operands[2];
+}
+
+bool Array_Trace(gmMachine*, gmUserObject* a_object, gmGarbageCollector* a_gc, int, int& a_workDone) {
+  const gmArray* array = static_cast<const gmArray*>(a_object->m_user);
+  for (int i = 0; i < array->m_count; ++i) a_gc->MarkVariable(array->m_elements[i]);
+  a_workDone += array->m_count + 1;
+  return true;
+}
+
+void Array_Destruct(gmMachine* a_machine, gmUserObject* a_object) {
+  gmArray* array = static_cast<gmArray*>(a_object->m_user);
+  if (!array) return;
+  a_machine->GetHeap().Free(array->m_elements);
+  a_machine->GetHeap().Free(array);
+  a_object->m_user = nullptr;
+}
+
+int Array_Length(gmUserObject* a_object) {
+  const gmArray* array = static_cast<const gmArray*>(a_object->m_user);
+  return array ? array->m_count : 0;
+}
+
+const gmFunctionEntry kConstructor[] = {{"array", Array_new, nullptr}};
+
+const gmFunctionEntry kMethods[] = {
+    {"Size", Array_Size, nullptr},
+    {"Resize", Array_Resize, nullptr},
+    {"Shift", Array_Shift, nullptr},
+    {"Move", Array_Move, nullptr},
+};
+
+}  // namespace
+
+void gmRegisterArrayLibrary(gmMachine* a_machine) {
+  a_machine->AddLibrary(nullptr, kConstructor, 1);
+  const int type = a_machine->NewUserType("array");
+  a_machine->AddTypeMethods(type, kMethods, 4);
+  gmTypeRegistry& types = a_machine->GetTypes();
+  types.SetNativeOperator(type, GM_OP_GETIND, Array_GetInd);
+  types.SetNativeOperator(type, GM_OP_SETIND, Array_SetInd);
+  types.SetCallbacks(type, Array_Trace, Array_Destruct, nullptr);
+  // The machine keeps the id: "a[] = v" reads the element count through it
+  // (and then falls outside the array), and the methods test `this` with it.
+  a_machine->m_arrayType = type;
+  a_machine->m_arrayLength = Array_Length;
+}

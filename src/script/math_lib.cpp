@@ -1,0 +1,680 @@
+#include "script/math_lib.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "script/lib_util.h"
+#include "script/random.h"
+
+namespace {
+
+// A failure without a message of its own: the machine reports the exception.
+constexpr int FAIL = GM_EXCEPTION;
+
+const gmVariable& P(gmThread* a_thread, int a_i) { return a_thread->Param(a_i); }
+
+// "expecting param %d as vec2" / "as vec3" for a vector type.
+int VectorTypeError(gmThread* a_thread, int a_index, int a_type) {
+  gmCheckParamType(a_thread, a_index, a_type);
+  return GM_EXCEPTION;
+}
+
+bool IsVector(int a_type) { return a_type == GM_VEC2 || a_type == GM_VEC3; }
+
+// ------------------------------------------------------------ scalar
+
+int Math_abs(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& x = P(a_thread, 0);
+  switch (x.m_type) {
+    case GM_INT:
+      // The most negative int has no positive counterpart: it stays as it is.
+      a_thread->PushInt(x.m_int < 0 && x.m_int != INT32_MIN ? -x.m_int : x.m_int);
+      return GM_OK;
+    case GM_FLOAT: a_thread->PushFloat(std::fabs(x.m_float)); return GM_OK;
+    case GM_VEC2: a_thread->PushV2(std::fabs(x.m_float), std::fabs(x.m_y)); return GM_OK;
+    case GM_VEC3: a_thread->PushV3(std::fabs(x.m_float), std::fabs(x.m_y), std::fabs(x.m_z)); return GM_OK;
+    default: return FAIL;
+  }
+}
+
+int Math_sqrt(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& x = P(a_thread, 0);
+  if (x.m_type == GM_INT) {
+    a_thread->PushInt(gmFloatToInt(std::sqrt(float(x.m_int))));
+  } else if (x.m_type == GM_FLOAT) {
+    a_thread->PushFloat(std::sqrt(x.m_float));
+  } else {
+    return FAIL;
+  }
+  return GM_OK;
+}
+
+int Math_pow(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  const gmVariable& x = P(a_thread, 0);
+  const gmVariable& y = P(a_thread, 1);
+  if (!gmIsNumber(x) || !gmIsNumber(y)) return FAIL;
+  const float r = std::pow(gmToFloat(x), gmToFloat(y));
+  if (x.m_type == GM_INT && y.m_type == GM_INT) {
+    a_thread->PushInt(gmFloatToInt(r));
+  } else {
+    a_thread->PushFloat(r);
+  }
+  return GM_OK;
+}
+
+template <float (*F)(float)>
+int RoundingFunction(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& x = P(a_thread, 0);
+  if (x.m_type == GM_INT) {
+    a_thread->PushInt(x.m_int);
+  } else if (x.m_type == GM_FLOAT) {
+    a_thread->PushFloat(F(x.m_float));
+  } else {
+    return FAIL;
+  }
+  return GM_OK;
+}
+float Floor(float a_x) { return std::floor(a_x); }
+float Ceil(float a_x) { return std::ceil(a_x); }
+float RoundHalfUp(float a_x) { return std::floor(a_x + 0.5f); }
+
+// One number in, one float out.
+template <float (*F)(float)>
+int FloatFunction(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& x = P(a_thread, 0);
+  if (!gmIsNumber(x)) return FAIL;
+  a_thread->PushFloat(F(gmToFloat(x)));
+  return GM_OK;
+}
+float DegToRad(float a_x) { return a_x * 0.017453292f; }
+float RadToDeg(float a_x) { return a_x * 57.295776f; }
+float Cos(float a_x) { return std::cos(a_x); }
+float Sin(float a_x) { return std::sin(a_x); }
+float Tan(float a_x) { return std::tan(a_x); }
+float Acos(float a_x) { return std::acos(a_x); }
+float Asin(float a_x) { return std::asin(a_x); }
+float Atan(float a_x) { return std::atan(a_x); }
+
+int Math_atan2(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  const gmVariable& y = P(a_thread, 0);
+  const gmVariable& x = P(a_thread, 1);
+  if (!gmIsNumber(y) || !gmIsNumber(x)) return FAIL;
+  a_thread->PushFloat(std::atan2(gmToFloat(y), gmToFloat(x)));
+  return GM_OK;
+}
+
+int Math_log(gmThread* a_thread) {
+  const int n = a_thread->GetNumParams();
+  if (n == 1) {
+    const gmVariable& x = P(a_thread, 0);
+    if (!gmIsNumber(x)) return FAIL;
+    const float r = std::log(gmToFloat(x));
+    if (x.m_type == GM_INT) {
+      a_thread->PushInt(gmFloatToInt(r));
+    } else {
+      a_thread->PushFloat(r);
+    }
+    return GM_OK;
+  }
+  if (n == 2) {
+    const gmVariable& base = P(a_thread, 0);
+    const gmVariable& x = P(a_thread, 1);
+    if (!gmIsNumber(base) || !gmIsNumber(x)) return FAIL;
+    const float r = std::log10(gmToFloat(x)) / std::log10(gmToFloat(base));
+    if (base.m_type == GM_INT && x.m_type == GM_INT) {
+      a_thread->PushInt(gmFloatToInt(r));
+    } else {
+      a_thread->PushFloat(r);
+    }
+    return GM_OK;
+  }
+  return FAIL;
+}
+
+// ---------------------------------------------------- min, max, clamp
+
+template <bool kMax>
+float Pick(float a_a, float a_b) {
+  return kMax ? (a_b > a_a ? a_b : a_a) : (a_b < a_a ? a_b : a_a);
+}
+
+template <bool kMax>
+int MinMax(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  const gmVariable& a = P(a_thread, 0);
+  const gmVariable& b = P(a_thread, 1);
+  if (a.IsNull() || b.IsNull()) return FAIL;
+  if (IsVector(a.m_type)) {
+    if (b.m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
+    if (a.m_type == GM_VEC2) {
+      a_thread->PushV2(Pick<kMax>(a.m_float, b.m_float), Pick<kMax>(a.m_y, b.m_y));
+    } else {
+      a_thread->PushV3(Pick<kMax>(a.m_float, b.m_float), Pick<kMax>(a.m_y, b.m_y), Pick<kMax>(a.m_z, b.m_z));
+    }
+    return GM_OK;
+  }
+  if (!gmIsNumber(a) || !gmIsNumber(b)) return FAIL;
+  if (a.m_type == GM_INT && b.m_type == GM_INT) {
+    a_thread->PushInt(kMax ? (b.m_int > a.m_int ? b.m_int : a.m_int) : (b.m_int < a.m_int ? b.m_int : a.m_int));
+  } else {
+    a_thread->PushFloat(Pick<kMax>(gmToFloat(a), gmToFloat(b)));
+  }
+  return GM_OK;
+}
+
+float ClampComponent(float a_x, float a_lo, float a_hi) {
+  const float m = a_x > a_lo ? a_x : a_lo;  // max(x, lo)
+  return a_hi < m ? a_hi : m;               // min(hi, ...)
+}
+
+int Math_clamp(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(3);
+  const gmVariable& x = P(a_thread, 0);
+  const gmVariable& lo = P(a_thread, 1);
+  const gmVariable& hi = P(a_thread, 2);
+  if (x.IsNull() || lo.IsNull() || hi.IsNull()) return FAIL;
+  if (IsVector(x.m_type)) {
+    if (lo.m_type != x.m_type) return VectorTypeError(a_thread, 1, x.m_type);
+    if (hi.m_type != x.m_type) return VectorTypeError(a_thread, 2, x.m_type);
+    const float cx = ClampComponent(x.m_float, lo.m_float, hi.m_float);
+    const float cy = ClampComponent(x.m_y, lo.m_y, hi.m_y);
+    if (x.m_type == GM_VEC2) {
+      a_thread->PushV2(cx, cy);
+    } else {
+      a_thread->PushV3(cx, cy, ClampComponent(x.m_z, lo.m_z, hi.m_z));
+    }
+    return GM_OK;
+  }
+  if (!gmIsNumber(x) || !gmIsNumber(lo) || !gmIsNumber(hi)) return FAIL;
+  if (x.m_type == GM_INT && lo.m_type == GM_INT && hi.m_type == GM_INT) {
+    a_thread->PushInt(x.m_int < lo.m_int ? lo.m_int : x.m_int > hi.m_int ? hi.m_int : x.m_int);
+  } else {
+    const float fx = gmToFloat(x), flo = gmToFloat(lo), fhi = gmToFloat(hi);
+    a_thread->PushFloat(fx < flo ? flo : fx > fhi ? fhi : fx);
+  }
+  return GM_OK;
+}
+
+int Math_fmod(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  GM_LIB_CHECK_NUMBER(0);
+  GM_LIB_CHECK_NUMBER(1);
+  a_thread->PushFloat(std::fmod(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1))));
+  return GM_OK;
+}
+
+int Math_lerp(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(3);
+  const gmVariable& a = P(a_thread, 0);
+  const gmVariable& b = P(a_thread, 1);
+  if (IsVector(a.m_type)) {
+    if (b.m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
+    GM_LIB_CHECK_NUMBER(2);
+    const float t = gmToFloat(P(a_thread, 2));
+    const float x = a.m_float + (b.m_float - a.m_float) * t;
+    const float y = a.m_y + (b.m_y - a.m_y) * t;
+    if (a.m_type == GM_VEC2) {
+      a_thread->PushV2(x, y);
+    } else {
+      a_thread->PushV3(x, y, a.m_z + (b.m_z - a.m_z) * t);
+    }
+    return GM_OK;
+  }
+  GM_LIB_CHECK_NUMBER(0);
+  GM_LIB_CHECK_NUMBER(1);
+  GM_LIB_CHECK_NUMBER(2);
+  const float fa = gmToFloat(a), fb = gmToFloat(b), t = gmToFloat(P(a_thread, 2));
+  a_thread->PushFloat(fa + (fb - fa) * t);
+  return GM_OK;
+}
+
+// Three numbers c, w, x (or e0, e1, x; x, lo, hi) in, one float out.
+template <float (*F)(float, float, float)>
+int ThreeNumberFunction(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(3);
+  GM_LIB_CHECK_NUMBER(0);
+  GM_LIB_CHECK_NUMBER(1);
+  GM_LIB_CHECK_NUMBER(2);
+  a_thread->PushFloat(F(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)), gmToFloat(P(a_thread, 2))));
+  return GM_OK;
+}
+
+float CubicPulse(float a_c, float a_w, float a_x) {
+  const float d = std::fabs(a_x - a_c);
+  if (d > a_w) return 0.0f;
+  const float t = d / a_w;
+  return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
+float SmoothStep(float a_e0, float a_e1, float a_x) {
+  const float t = (a_x - a_e0) / (a_e1 - a_e0);
+  if (!(t > 0.0f)) return 0.0f;  // also NaN
+  if (t >= 1.0f) return 1.0f;
+  return t * t * (3.0f - 2.0f * t);
+}
+
+float Wrap(float a_x, float a_lo, float a_hi) {
+  const float range = a_hi - a_lo;
+  if (range < 0.0001f) return a_x - a_lo;
+  return a_lo + (a_x - a_lo) - range * std::floor((a_x - a_lo) / range);
+}
+
+// -------------------------------------------------------------- random
+
+int Math_randint(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_LIB_CHECK_TYPE(1, GM_INT);
+  const int64_t a = P(a_thread, 0).m_int, b = P(a_thread, 1).m_int;
+  if (a == b) {
+    a_thread->PushInt(int(a));
+    return GM_OK;
+  }
+  // The width is taken in 64 bits: b - a of two ints can exceed the int range.
+  const int64_t r = gmRand();
+  a_thread->PushInt(int(a < b ? a + r % (b - a) : b + r % (a - b)));
+  return GM_OK;
+}
+
+int Math_randfloat(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  GM_LIB_CHECK_TYPE(0, GM_FLOAT);
+  GM_LIB_CHECK_TYPE(1, GM_FLOAT);
+  float a = P(a_thread, 0).m_float, b = P(a_thread, 1).m_float;
+  if (b < a) {
+    const float t = a;
+    a = b;
+    b = t;
+  }
+  if (a == b) {
+    a_thread->PushFloat(a);
+    return GM_OK;
+  }
+  const float unit = float(gmRand() % GM_RAND_MAX) / float(GM_RAND_MAX);
+  a_thread->PushFloat(a + (b - a) * unit);
+  return GM_OK;
+}
+
+int Math_randseed(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  gmSrand(uint32_t(P(a_thread, 0).m_int));
+  return GM_OK;
+}
+
+int Math_select(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(3);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  a_thread->Push(P(a_thread, 0).m_int != 0 ? P(a_thread, 1) : P(a_thread, 2));
+  return GM_OK;
+}
+
+int Math_sign(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& x = P(a_thread, 0);
+  if (x.m_type == GM_FLOAT) {
+    a_thread->PushFloat(x.m_float < 0.0f ? -1.0f : 1.0f);
+  } else if (x.m_type == GM_INT) {
+    a_thread->PushInt(x.m_int < 0 ? -1 : 1);
+  } else {
+    return FAIL;
+  }
+  return GM_OK;
+}
+
+int Math_gaussian(gmThread* a_thread) {
+  GM_LIB_CHECK_TYPE(0, GM_FLOAT);
+  const float x = P(a_thread, 0).m_float;
+  float mean = 0.0f, sigma = 1.0f;
+  if (a_thread->GetNumParams() > 1) {
+    if (!gmIsNumber(P(a_thread, 1))) return FAIL;
+    mean = gmToFloat(P(a_thread, 1));
+  }
+  if (a_thread->GetNumParams() > 2) {
+    if (!gmIsNumber(P(a_thread, 2))) return FAIL;
+    sigma = gmToFloat(P(a_thread, 2));
+  }
+  const float d = x - mean;
+  a_thread->PushFloat((1.0f / std::sqrt(6.28318f)) / sigma * std::exp(-(d * d) / (2.0f * sigma * sigma)));
+  return GM_OK;
+}
+
+// ------------------------------------------------------------- vectors
+
+float Dot(const gmVariable& a_a, const gmVariable& a_b) {
+  float d = a_a.m_float * a_b.m_float + a_a.m_y * a_b.m_y;
+  if (a_a.m_type == GM_VEC3) d += a_a.m_z * a_b.m_z;
+  return d;
+}
+
+// Two vectors of one kind: dot and distance.
+int CheckVectorPair(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  const gmVariable& a = P(a_thread, 0);
+  if (!IsVector(a.m_type)) return FAIL;
+  if (P(a_thread, 1).m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
+  return GM_OK;
+}
+
+int Math_dot(gmThread* a_thread) {
+  if (CheckVectorPair(a_thread) != GM_OK) return GM_EXCEPTION;
+  a_thread->PushFloat(Dot(P(a_thread, 0), P(a_thread, 1)));
+  return GM_OK;
+}
+
+int Math_distance(gmThread* a_thread) {
+  if (CheckVectorPair(a_thread) != GM_OK) return GM_EXCEPTION;
+  const gmVariable& a = P(a_thread, 0);
+  const gmVariable& b = P(a_thread, 1);
+  gmVariable d = a;
+  d.m_float = a.m_float - b.m_float;
+  d.m_y = a.m_y - b.m_y;
+  if (a.m_type == GM_VEC3) d.m_z = a.m_z - b.m_z;
+  const float len = std::sqrt(Dot(d, d));
+  if (a.m_type == GM_VEC2) {
+    a_thread->PushV2(len, len);
+  } else {
+    a_thread->PushV3(len, len, len);
+  }
+  return GM_OK;
+}
+
+int Math_length(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& v = P(a_thread, 0);
+  if (!IsVector(v.m_type)) return FAIL;
+  a_thread->PushFloat(std::sqrt(Dot(v, v)));
+  return GM_OK;
+}
+
+int Math_lengthSqr(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& v = P(a_thread, 0);
+  if (!IsVector(v.m_type)) return FAIL;
+  a_thread->PushFloat(Dot(v, v));
+  return GM_OK;
+}
+
+int Math_normalize(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& v = P(a_thread, 0);
+  if (!IsVector(v.m_type)) return FAIL;
+  const float inv = 1.0f / std::sqrt(Dot(v, v));
+  if (v.m_type == GM_VEC2) {
+    a_thread->PushV2(v.m_float * inv, v.m_y * inv);
+  } else {
+    a_thread->PushV3(v.m_float * inv, v.m_y * inv, v.m_z * inv);
+  }
+  return GM_OK;
+}
+
+float Saturate(float a_x) { return a_x > 0.0f ? (a_x < 1.0f ? a_x : 1.0f) : 0.0f; }  // NaN gives 0
+
+int Math_saturate(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  const gmVariable& x = P(a_thread, 0);
+  switch (x.m_type) {
+    case GM_FLOAT: a_thread->PushFloat(Saturate(x.m_float)); return GM_OK;
+    case GM_VEC2: a_thread->PushV2(Saturate(x.m_float), Saturate(x.m_y)); return GM_OK;
+    case GM_VEC3: a_thread->PushV3(Saturate(x.m_float), Saturate(x.m_y), Saturate(x.m_z)); return GM_OK;
+    default: return FAIL;
+  }
+}
+
+int Math_cross(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  GM_LIB_CHECK_TYPE(0, GM_VEC3);
+  GM_LIB_CHECK_TYPE(1, GM_VEC3);
+  const gmVariable& a = P(a_thread, 0);
+  const gmVariable& b = P(a_thread, 1);
+  a_thread->PushV3(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_float - a.m_float * b.m_z,
+                   a.m_float * b.m_y - a.m_y * b.m_float);
+  return GM_OK;
+}
+
+int Math_hermite(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(5);
+  const int type = P(a_thread, 0).m_type;
+  if (!IsVector(type)) return FAIL;
+  for (int i = 1; i <= 3; ++i) GM_LIB_CHECK_TYPE(i, type);
+  GM_LIB_CHECK_TYPE(4, GM_FLOAT);
+  const float t = P(a_thread, 4).m_float;
+  const float t2 = t * t, t3 = t2 * t;
+  const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
+  const float h10 = t3 - 2.0f * t2 + t;
+  const float h01 = -2.0f * t3 + 3.0f * t2;
+  const float h11 = t3 - t2;
+  const gmVariable& p0 = P(a_thread, 0);
+  const gmVariable& m0 = P(a_thread, 1);
+  const gmVariable& p1 = P(a_thread, 2);
+  const gmVariable& m1 = P(a_thread, 3);
+  const float x = h00 * p0.m_float + h10 * m0.m_float + h01 * p1.m_float + h11 * m1.m_float;
+  const float y = h00 * p0.m_y + h10 * m0.m_y + h01 * p1.m_y + h11 * m1.m_y;
+  if (type == GM_VEC2) {
+    a_thread->PushV2(x, y);
+  } else {
+    a_thread->PushV3(x, y, h00 * p0.m_z + h10 * m0.m_z + h01 * p1.m_z + h11 * m1.m_z);
+  }
+  return GM_OK;
+}
+
+int Math_HSVtoRGB(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_VEC3);
+  const gmVariable& hsv = P(a_thread, 0);
+  const float h = hsv.m_float, s = hsv.m_y, v = hsv.m_z;
+  const float f = h * 180.0f / 3.14159f / 60.0f;
+  const float c = v * s;
+  const float x = c * (1.0f - std::fabs(std::fmod(f, 2.0f) - 1.0f));
+  float r = 0.0f, g = 0.0f, b = 0.0f;
+  if (f >= 0.0f && f < 1.0f) {
+    r = c, g = x;
+  } else if (f >= 1.0f && f < 2.0f) {
+    r = x, g = c;
+  } else if (f >= 2.0f && f < 3.0f) {
+    g = c, b = x;
+  } else if (f >= 3.0f && f < 4.0f) {
+    g = x, b = c;
+  } else if (f >= 4.0f && f < 5.0f) {
+    r = x, b = c;
+  } else if (f >= 5.0f && f < 6.0f) {
+    r = c, b = x;
+  }
+  const float m = v - c;
+  a_thread->PushV3(r + m, g + m, b + m);
+  return GM_OK;
+}
+
+int Math_RGBtoHSV(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_VEC3);
+  const gmVariable& rgb = P(a_thread, 0);
+  const float r = rgb.m_float, g = rgb.m_y, b = rgb.m_z;
+  const float mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const float mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  const float d = mx - mn;
+  float h = 0.0f, s = 0.0f;
+  if (d != 0.0f) {
+    s = d / mx;
+    if (r == mx) {
+      h = (g - b) / d;
+      if (h < 0.0f) h += 6.0f;
+    } else if (g == mx) {
+      h = (b - r) / d + 2.0f;
+    } else {
+      h = (r - g) / d + 4.0f;
+    }
+    h = h * 60.0f * 3.14159f / 180.0f;
+  }
+  a_thread->PushV3(h, s, mx);
+  return GM_OK;
+}
+
+int Math_v2(gmThread* a_thread) {
+  const int n = a_thread->GetNumParams();
+  if (n > 2) return FAIL;
+  if (n == 0) {
+    a_thread->PushV2(0.0f, 0.0f);
+    return GM_OK;
+  }
+  if (n == 1) {
+    const gmVariable& a = P(a_thread, 0);
+    if (a.m_type == GM_VEC2) {
+      a_thread->PushV2(a.m_float, a.m_y);
+      return GM_OK;
+    }
+    GM_LIB_CHECK_NUMBER(0);
+    const float s = gmToFloat(a);
+    a_thread->PushV2(s, s);
+    return GM_OK;
+  }
+  GM_LIB_CHECK_NUMBER(0);
+  GM_LIB_CHECK_NUMBER(1);
+  a_thread->PushV2(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)));
+  return GM_OK;
+}
+
+int Math_v3(gmThread* a_thread) {
+  const int n = a_thread->GetNumParams();
+  if (n > 3) return FAIL;
+  if (n == 0) {
+    a_thread->PushV3(0.0f, 0.0f, 0.0f);
+    return GM_OK;
+  }
+  if (n == 1) {
+    const gmVariable& a = P(a_thread, 0);
+    if (a.m_type == GM_VEC2) {
+      a_thread->PushV3(a.m_float, a.m_y, 0.0f);
+      return GM_OK;
+    }
+    if (a.m_type == GM_VEC3) {
+      a_thread->PushV3(a.m_float, a.m_y, a.m_z);
+      return GM_OK;
+    }
+    GM_LIB_CHECK_NUMBER(0);
+    const float s = gmToFloat(a);
+    a_thread->PushV3(s, s, s);
+    return GM_OK;
+  }
+  for (int i = 0; i < n; ++i) GM_LIB_CHECK_NUMBER(i);
+  a_thread->PushV3(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)), n == 3 ? gmToFloat(P(a_thread, 2)) : 0.0f);
+  return GM_OK;
+}
+
+const gmFunctionEntry kMathLibrary[] = {
+    {"abs", Math_abs, nullptr},
+    {"sqrt", Math_sqrt, nullptr},
+    {"pow", Math_pow, nullptr},
+    {"floor", RoundingFunction<Floor>, nullptr},
+    {"ceil", RoundingFunction<Ceil>, nullptr},
+    {"round", RoundingFunction<RoundHalfUp>, nullptr},
+    {"degtorad", FloatFunction<DegToRad>, nullptr},
+    {"radtodeg", FloatFunction<RadToDeg>, nullptr},
+    {"cos", FloatFunction<Cos>, nullptr},
+    {"sin", FloatFunction<Sin>, nullptr},
+    {"tan", FloatFunction<Tan>, nullptr},
+    {"acos", FloatFunction<Acos>, nullptr},
+    {"asin", FloatFunction<Asin>, nullptr},
+    {"atan", FloatFunction<Atan>, nullptr},
+    {"atan2", Math_atan2, nullptr},
+    {"log", Math_log, nullptr},
+    {"min", MinMax<false>, nullptr},
+    {"max", MinMax<true>, nullptr},
+    {"fmod", Math_fmod, nullptr},
+    {"lerp", Math_lerp, nullptr},
+    {"clamp", Math_clamp, nullptr},
+    {"cubicPulse", ThreeNumberFunction<CubicPulse>, nullptr},
+    {"randint", Math_randint, nullptr},
+    {"randfloat", Math_randfloat, nullptr},
+    {"randseed", Math_randseed, nullptr},
+    {"select", Math_select, nullptr},
+    {"wrap", ThreeNumberFunction<Wrap>, nullptr},
+    {"smoothstep", ThreeNumberFunction<SmoothStep>, nullptr},
+    {"dot", Math_dot, nullptr},
+    {"distance", Math_distance, nullptr},
+    {"length", Math_length, nullptr},
+    {"lengthSqr", Math_lengthSqr, nullptr},
+    {"normalize", Math_normalize, nullptr},
+    {"saturate", Math_saturate, nullptr},
+    {"cross", Math_cross, nullptr},
+    {"hermite", Math_hermite, nullptr},
+    {"gaussian", Math_gaussian, nullptr},
+    {"sign", Math_sign, nullptr},
+    {"HSVtoRGB", Math_HSVtoRGB, nullptr},
+    {"RGBtoHSV", Math_RGBtoHSV, nullptr},
+    {"v2", Math_v2, nullptr},
+    {"v3", Math_v3, nullptr},
+};
+static_assert(sizeof(kMathLibrary) / sizeof(kMathLibrary[0]) == 42, "the math library has 42 functions");
+
+// ----------------------------------------------------- conversion methods
+
+int Conv_String(gmThread* a_thread) {
+  const gmVariable& v = *a_thread->GetThis();
+  char buffer[512];  // "v3(%f, %f, %f)" of the largest floats fits
+  switch (v.m_type) {
+    case GM_INT: std::snprintf(buffer, sizeof buffer, "%d", v.m_int); break;
+    case GM_FLOAT: std::snprintf(buffer, sizeof buffer, "%f", double(v.m_float)); break;
+    case GM_VEC2: std::snprintf(buffer, sizeof buffer, "v2(%f, %f)", double(v.m_float), double(v.m_y)); break;
+    case GM_VEC3:
+      std::snprintf(buffer, sizeof buffer, "v3(%f, %f, %f)", double(v.m_float), double(v.m_y), double(v.m_z));
+      break;
+    case GM_STRING: a_thread->Push(v); return GM_OK;
+    default: return FAIL;
+  }
+  a_thread->PushNewString(buffer);
+  return GM_OK;
+}
+
+int Conv_Float(gmThread* a_thread) {
+  const gmVariable& v = *a_thread->GetThis();
+  switch (v.m_type) {
+    case GM_INT: a_thread->PushFloat(float(v.m_int)); return GM_OK;
+    case GM_FLOAT: a_thread->PushFloat(v.m_float); return GM_OK;
+    case GM_STRING: a_thread->PushFloat(float(std::atof(v.GetStringObject()->GetString()))); return GM_OK;
+    default: return FAIL;
+  }
+}
+
+int Conv_Int(gmThread* a_thread) {
+  const gmVariable& v = *a_thread->GetThis();
+  switch (v.m_type) {
+    case GM_INT: a_thread->PushInt(v.m_int); return GM_OK;
+    case GM_FLOAT: a_thread->PushInt(gmFloatToInt(v.m_float)); return GM_OK;
+    case GM_STRING: {
+      // Decimal prefix as atoi reads it, but saturating instead of overflowing.
+      const long long n = std::strtoll(v.GetStringObject()->GetString(), nullptr, 10);
+      a_thread->PushInt(n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : int(n));
+      return GM_OK;
+    }
+    default: return FAIL;
+  }
+}
+
+const gmFunctionEntry kConversionMethods[] = {
+    {"String", Conv_String, nullptr},
+    {"Float", Conv_Float, nullptr},
+    {"Int", Conv_Int, nullptr},
+};
+
+}  // namespace
+
+void gmRegisterMathLibrary(gmMachine* a_machine) {
+  a_machine->AddLibrary(nullptr, kMathLibrary, int(sizeof(kMathLibrary) / sizeof(kMathLibrary[0])));
+}
+
+void gmRegisterNumberConversionMethods(gmMachine* a_machine, int a_type) {
+  a_machine->AddTypeMethods(a_type, kConversionMethods, 3);
+}
+
+int gmConvertToString(gmThread* a_thread) { return Conv_String(a_thread); }
+int gmConvertToFloat(gmThread* a_thread) { return Conv_Float(a_thread); }
+int gmConvertToInt(gmThread* a_thread) { return Conv_Int(a_thread); }

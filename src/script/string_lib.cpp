@@ -1,0 +1,451 @@
+#include "script/string_lib.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "script/lib_util.h"
+#include "script/math_lib.h"
+
+namespace {
+
+constexpr char kSeparator = '\\';  // what the path methods insert
+bool IsSeparator(char a_c) { return a_c == '\\' || a_c == '/'; }
+
+// The text of `this`, or false when `this` is not a string (a method value
+// called on another value or as a plain function).
+struct Text {
+  const char* s = nullptr;
+  int len = 0;
+};
+bool ThisText(gmThread* a_thread, Text* a_out) {
+  const gmVariable* self = a_thread->GetThis();
+  if (self->m_type != GM_STRING) return false;
+  a_out->s = self->GetStringObject()->GetString();
+  a_out->len = self->GetStringObject()->GetLength();
+  return true;
+}
+
+#define GM_THIS_TEXT(t) \
+  Text t;               \
+  if (!ThisText(a_thread, &t)) return GM_EXCEPTION
+
+// Parameter i as text; false when it is not a string.
+bool ParamText(gmThread* a_thread, int a_i, Text* a_out) {
+  const gmVariable& v = a_thread->Param(a_i);
+  if (v.m_type != GM_STRING) return false;
+  a_out->s = v.GetStringObject()->GetString();
+  a_out->len = v.GetStringObject()->GetLength();
+  return true;
+}
+
+bool InSet(const Text& a_set, char a_c) {
+  return a_set.len > 0 && std::memchr(a_set.s, a_c, size_t(a_set.len)) != nullptr;
+}
+
+int Clamp(int a_v, int a_lo, int a_hi) { return a_v < a_lo ? a_lo : a_v > a_hi ? a_hi : a_v; }
+
+void PushBytes(gmThread* a_thread, const char* a_s, int a_len) { a_thread->PushNewString(a_s, a_len); }
+void PushBytes(gmThread* a_thread, const std::string& a_s) { a_thread->PushNewString(a_s.data(), int(a_s.size())); }
+
+// Position of the last separator, or -1.
+int LastSeparator(const Text& a_t) {
+  for (int i = a_t.len - 1; i >= 0; --i)
+    if (IsSeparator(a_t.s[i])) return i;
+  return -1;
+}
+
+int LastDot(const char* a_s, int a_len) {
+  for (int i = a_len - 1; i >= 0; --i)
+    if (a_s[i] == '.') return i;
+  return -1;
+}
+
+// Position of a_what (a_whatLen bytes) in a_s at or after a_start, or -1.
+int FindBytes(const char* a_s, int a_len, const char* a_what, int a_whatLen, int a_start) {
+  for (int i = a_start; i + a_whatLen <= a_len; ++i)
+    if (std::memcmp(a_s + i, a_what, size_t(a_whatLen)) == 0) return i;
+  return -1;
+}
+
+// What Find and ReverseFind look for: a character code or a string.
+bool Needle(gmThread* a_thread, int a_i, std::string* a_out) {
+  const gmVariable& v = a_thread->Param(a_i);
+  if (v.m_type == GM_INT) {
+    a_out->assign(1, char(v.m_int));
+    return true;
+  }
+  Text t;
+  if (!ParamText(a_thread, a_i, &t)) return false;
+  a_out->assign(t.s, size_t(t.len));
+  return true;
+}
+
+// ----------------------------------------------------------- operators
+
+// s[i]: the byte as a signed int; null for another index type or outside.
+void String_GetInd(gmThread*, gmVariable* a_operands) {
+  const gmVariable& index = a_operands[1];
+  const gmStringObject* s = a_operands[0].m_type == GM_STRING ? a_operands[0].GetStringObject() : nullptr;
+  if (!s || index.m_type != GM_INT || index.m_int < 0 || index.m_int >= s->GetLength()) {
+    a_operands[0].SetNull();
+    return;
+  }
+  a_operands[0].SetInt(static_cast<signed char>(s->GetString()[index.m_int]));
+}
+
+// a ^ b: joins two path parts with one separator.
+void String_BitXor(gmThread* a_thread, gmVariable* a_operands) {
+  if (a_operands[0].m_type != GM_STRING || a_operands[1].m_type != GM_STRING) {
+    a_operands[0].SetNull();
+    return;
+  }
+  const gmStringObject* a = a_operands[0].GetStringObject();
+  const gmStringObject* b = a_operands[1].GetStringObject();
+  if (a->GetLength() == 0) {
+    a_operands[0] = a_operands[1];
+    return;
+  }
+  if (b->GetLength() == 0) return;
+  std::string r(a->GetString(), size_t(a->GetLength()));
+  if (!IsSeparator(r.back())) r += kSeparator;
+  const char* bs = b->GetString();
+  int bl = b->GetLength();
+  if (IsSeparator(bs[0])) ++bs, --bl;
+  r.append(bs, size_t(bl));
+  a_operands[0] = gmVariable::String(a_thread->GetMachine()->AllocStringObject(r.data(), int(r.size())));
+}
+
+// ------------------------------------------------------------- methods
+
+int Str_IsEmpty(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  a_thread->PushInt(t.len == 0 ? 1 : 0);
+  return GM_OK;
+}
+
+int Str_Length(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  a_thread->PushInt(t.len);
+  return GM_OK;
+}
+
+int Str_Left(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_THIS_TEXT(t);
+  PushBytes(a_thread, t.s, Clamp(a_thread->ParamInt(0), 0, t.len));
+  return GM_OK;
+}
+
+int Str_Right(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_THIS_TEXT(t);
+  const int n = Clamp(a_thread->ParamInt(0), 0, t.len);
+  PushBytes(a_thread, t.s + t.len - n, n);
+  return GM_OK;
+}
+
+int Str_RightAt(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_THIS_TEXT(t);
+  const int pos = Clamp(a_thread->ParamInt(0), 0, t.len);
+  PushBytes(a_thread, t.s + pos, t.len - pos);
+  return GM_OK;
+}
+
+int Str_Mid(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(2);
+  if (!gmIsNumber(a_thread->Param(0)) || !gmIsNumber(a_thread->Param(1))) return GM_EXCEPTION;
+  GM_THIS_TEXT(t);
+  auto toInt = [](const gmVariable& v) { return v.m_type == GM_INT ? v.m_int : gmFloatToInt(v.m_float); };
+  int start = toInt(a_thread->Param(0));
+  int count = toInt(a_thread->Param(1));
+  if (start < 0) start = 0;
+  if (count < 0) count = 0;
+  if (start >= t.len) {
+    PushBytes(a_thread, "", 0);
+    return GM_OK;
+  }
+  if (count > t.len - start) count = t.len - start;
+  PushBytes(a_thread, t.s + start, count);
+  return GM_OK;
+}
+
+int Str_Compare(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_THIS_TEXT(t);
+  Text o;
+  if (!ParamText(a_thread, 0, &o)) return GM_EXCEPTION;
+  int c = std::memcmp(t.s, o.s, size_t(t.len < o.len ? t.len : o.len));  // unsigned bytes
+  if (c == 0) c = t.len - o.len;
+  a_thread->PushInt(c < 0 ? -1 : c > 0 ? 1 : 0);
+  return GM_OK;
+}
+
+int Str_CompareNoCase(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_THIS_TEXT(t);
+  Text o;
+  if (!ParamText(a_thread, 0, &o)) return GM_EXCEPTION;
+  a_thread->PushInt(strcasecmp(t.s, o.s));
+  return GM_OK;
+}
+
+template <bool kUpper>
+int ChangeCase(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  std::string r(t.s, size_t(t.len));
+  for (char& c : r) {
+    if (kUpper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (!kUpper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  PushBytes(a_thread, r);
+  return GM_OK;
+}
+
+template <bool kIncluding>
+int Span(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_THIS_TEXT(t);
+  Text set;
+  if (!ParamText(a_thread, 0, &set)) return GM_EXCEPTION;
+  int n = 0;
+  while (n < t.len && InSet(set, t.s[n]) == kIncluding) ++n;
+  PushBytes(a_thread, t.s, n);
+  return GM_OK;
+}
+
+int Str_AppendPath(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  Text path;
+  if (a_thread->GetNumParams() < 1 || !ParamText(a_thread, 0, &path)) return GM_EXCEPTION;
+  int trailing = 0;
+  if (a_thread->GetNumParams() > 1) {
+    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
+    trailing = a_thread->ParamInt(1);
+  }
+  std::string r(t.s, size_t(t.len));
+  if (!r.empty() && !IsSeparator(r.back())) r += kSeparator;
+  if (path.len > 0 && IsSeparator(path.s[0])) ++path.s, --path.len;
+  r.append(path.s, size_t(path.len));
+  if (trailing != 0) {
+    if (r.empty() || !IsSeparator(r.back())) r += kSeparator;
+  } else if (!r.empty() && IsSeparator(r.back())) {
+    r.pop_back();
+  }
+  PushBytes(a_thread, r);
+  return GM_OK;
+}
+
+int Str_ReplaceCharsInSet(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  int ch = '_';
+  Text set{" \\/:-+", 6};
+  if (a_thread->GetNumParams() > 0) {
+    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
+    ch = a_thread->ParamInt(0);
+  }
+  if (a_thread->GetNumParams() > 1 && !ParamText(a_thread, 1, &set)) return GM_EXCEPTION;
+  if (InSet(set, char(ch))) return GM_EXCEPTION;
+  std::string r(t.s, size_t(t.len));
+  for (char& c : r)
+    if (InSet(set, c)) c = char(ch);
+  PushBytes(a_thread, r);
+  return GM_OK;
+}
+
+int Str_Find(gmThread* a_thread) {
+  const int n = a_thread->GetNumParams();
+  if (n < 1 || n > 2) return GM_EXCEPTION;
+  GM_THIS_TEXT(t);
+  std::string what;
+  if (!Needle(a_thread, 0, &what)) return GM_EXCEPTION;
+  int start = 0;
+  if (n > 1) {
+    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
+    start = a_thread->ParamInt(1);
+  }
+  if (t.len == 0 || start < 0 || start > t.len) {
+    a_thread->PushInt(-1);
+    return GM_OK;
+  }
+  a_thread->PushInt(FindBytes(t.s, t.len, what.data(), int(what.size()), start));
+  return GM_OK;
+}
+
+int Str_Reverse(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  if (t.len == 0) return GM_OK;  // null
+  std::string r(t.s, size_t(t.len));
+  for (int i = 0, j = t.len - 1; i < j; ++i, --j) std::swap(r[size_t(i)], r[size_t(j)]);
+  PushBytes(a_thread, r);
+  return GM_OK;
+}
+
+int Str_ReverseFind(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_THIS_TEXT(t);
+  std::string what;
+  if (!Needle(a_thread, 0, &what)) return GM_EXCEPTION;
+  int found = -1;
+  for (int i = t.len - int(what.size()); i >= 0; --i) {
+    if (std::memcmp(t.s + i, what.data(), what.size()) == 0) {
+      found = i;
+      break;
+    }
+  }
+  a_thread->PushInt(found);
+  return GM_OK;
+}
+
+int Str_GetAt(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_THIS_TEXT(t);
+  const int i = a_thread->ParamInt(0);
+  if (i >= 0 && i < t.len) a_thread->PushInt(static_cast<signed char>(t.s[i]));
+  return GM_OK;
+}
+
+int Str_SetAt(gmThread* a_thread) {
+  GM_LIB_CHECK_NUM(1);
+  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_LIB_CHECK_TYPE(1, GM_INT);
+  GM_THIS_TEXT(t);
+  const int i = a_thread->ParamInt(0);
+  if (i < 0 || i >= t.len) {
+    a_thread->Push(*a_thread->GetThis());
+    return GM_OK;
+  }
+  std::string r(t.s, size_t(t.len));
+  r[size_t(i)] = char(a_thread->ParamInt(1) & 0xFF);
+  PushBytes(a_thread, r);
+  return GM_OK;
+}
+
+template <bool kLeft>
+int Trim(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  Text set{" \t\v\r\n", 5};
+  if (a_thread->GetNumParams() > 0 && !ParamText(a_thread, 0, &set)) return GM_EXCEPTION;
+  int from = 0, to = t.len;
+  if (kLeft) {
+    while (from < to && InSet(set, t.s[from])) ++from;
+  } else {
+    while (to > from && InSet(set, t.s[to - 1])) --to;
+  }
+  PushBytes(a_thread, t.s + from, to - from);
+  return GM_OK;
+}
+
+int Str_GetFilenameNoExt(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  const int start = LastSeparator(t) + 1;
+  const char* name = t.s + start;
+  int len = t.len - start;
+  const int dot = LastDot(name, len);
+  if (dot >= 0) len = dot;
+  PushBytes(a_thread, name, len);
+  return GM_OK;
+}
+
+int Str_GetFilename(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  const int start = LastSeparator(t) + 1;
+  PushBytes(a_thread, t.s + start, t.len - start);
+  return GM_OK;
+}
+
+int Str_GetExtension(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  int withDot = 0;
+  if (a_thread->GetNumParams() > 0) {
+    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
+    withDot = a_thread->ParamInt(0);
+  }
+  const int dot = LastDot(t.s, t.len);
+  if (dot < 0) {
+    PushBytes(a_thread, "", 0);
+    return GM_OK;
+  }
+  const int from = withDot ? dot : dot + 1;
+  PushBytes(a_thread, t.s + from, t.len - from);
+  return GM_OK;
+}
+
+int Str_SetExtension(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  Text ext{"", 0};
+  if (a_thread->GetNumParams() > 0 && !ParamText(a_thread, 0, &ext)) return GM_EXCEPTION;
+  const int dot = LastDot(t.s, t.len);
+  std::string r(t.s, size_t(dot >= 0 ? dot : t.len));
+  if (ext.len > 0) {
+    if (ext.s[0] == '.') ++ext.s, --ext.len;
+    r += '.';
+    r.append(ext.s, size_t(ext.len));
+  }
+  PushBytes(a_thread, r);
+  return GM_OK;
+}
+
+int Str_GetPath(gmThread* a_thread) {
+  GM_THIS_TEXT(t);
+  int withSeparator = 0;
+  if (a_thread->GetNumParams() > 0) {
+    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
+    withSeparator = a_thread->ParamInt(0);
+  }
+  const int sep = LastSeparator(t);
+  if (sep < 0) {
+    PushBytes(a_thread, "", 0);
+    return GM_OK;
+  }
+  PushBytes(a_thread, t.s, withSeparator ? sep + 1 : sep);
+  return GM_OK;
+}
+
+const gmFunctionEntry kStringMethods[] = {
+    {"IsEmpty", Str_IsEmpty, nullptr},
+    {"Length", Str_Length, nullptr},
+    {"Left", Str_Left, nullptr},
+    {"Right", Str_Right, nullptr},
+    {"RightAt", Str_RightAt, nullptr},
+    {"Mid", Str_Mid, nullptr},
+    {"Compare", Str_Compare, nullptr},
+    {"CompareNoCase", Str_CompareNoCase, nullptr},
+    {"Int", gmConvertToInt, nullptr},
+    {"Float", gmConvertToFloat, nullptr},
+    {"String", gmConvertToString, nullptr},
+    {"Upper", ChangeCase<true>, nullptr},
+    {"Lower", ChangeCase<false>, nullptr},
+    {"SpanIncluding", Span<true>, nullptr},
+    {"SpanExcluding", Span<false>, nullptr},
+    {"AppendPath", Str_AppendPath, nullptr},
+    {"ReplaceCharsInSet", Str_ReplaceCharsInSet, nullptr},
+    {"Find", Str_Find, nullptr},
+    {"Reverse", Str_Reverse, nullptr},
+    {"ReverseFind", Str_ReverseFind, nullptr},
+    {"GetAt", Str_GetAt, nullptr},
+    {"SetAt", Str_SetAt, nullptr},
+    {"TrimLeft", Trim<true>, nullptr},
+    {"TrimRight", Trim<false>, nullptr},
+    {"GetFilenameNoExt", Str_GetFilenameNoExt, nullptr},
+    {"GetFilename", Str_GetFilename, nullptr},
+    {"GetExtension", Str_GetExtension, nullptr},
+    {"SetExtension", Str_SetExtension, nullptr},
+    {"GetPath", Str_GetPath, nullptr},
+};
+static_assert(sizeof(kStringMethods) / sizeof(kStringMethods[0]) == 29, "strings have 29 methods");
+
+}  // namespace
+
+void gmRegisterStringLibrary(gmMachine* a_machine) {
+  gmTypeRegistry& types = a_machine->GetTypes();
+  types.SetNativeOperator(GM_STRING, GM_OP_GETIND, String_GetInd);
+  types.SetNativeOperator(GM_STRING, GM_OP_BIT_XOR, String_BitXor);
+  a_machine->AddTypeMethods(GM_STRING, kStringMethods, 29);
+}

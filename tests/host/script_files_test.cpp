@@ -1,0 +1,172 @@
+#include "host/script_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/error_box.h"
+#include "script/machine.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+struct ScratchDir : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        char name[] = "/tmp/velm_files_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    std::string Path(const char* name) const { return dir + "/" + name; }
+};
+
+using ReadWholeFileTest = ScratchDir;
+
+TEST_F(ReadWholeFileTest, ReadsBytesAndAddsATerminatingZero) {
+    std::string data("ab\0cd", 5);
+    WriteText(Path("f"), data);
+    size_t length = 99;
+    char* buffer = velm::ReadWholeFile(Path("f").c_str(), &length);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(std::string(buffer, 5), data);
+    EXPECT_EQ(buffer[5], 0);
+    delete[] buffer;
+    length = 42;
+    EXPECT_EQ(velm::ReadWholeFile(Path("missing").c_str(), &length), nullptr);
+    EXPECT_EQ(length, 42u);
+}
+
+using SaveTableTest = ScratchDir;
+
+// The file without its first line (which holds the time of writing).
+std::string Body(const std::string& file) { return file.substr(file.find('\n') + 1); }
+
+TEST_F(SaveTableTest, LayoutOfEveryKindOfEntry) {
+    gmMachine m;
+    const char* setup =
+        "global t = table();\n"
+        "t.zeta = \"last\";\n"
+        "t.alpha = 0.5;\n"
+        "t[2] = 12.25;\n"
+        "t[0] = 2.0;\n"
+        "t[1] = null;\n"
+        "t.f = function() {};\n"
+        "t.nested = { 7, inner = { 1 } };\n"
+        "t[5] = { x = 1 };\n";
+    ASSERT_EQ(m.RunText(setup), 0);
+    gmVariable t = m.GetGlobal("t");
+    ASSERT_EQ(t.m_type, GM_TABLE);
+    testing::internal::CaptureStdout();
+    velm::SaveTableToFile(&m, t.GetTableObject(), Path("out.gm").c_str());
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, "Saved table to file: '" + Path("out.gm") + "'\n");
+    std::string file = ReadText(Path("out.gm"));
+    EXPECT_EQ(file.rfind("// generated: ", 0), 0u);
+    // t[1] = null removed the key, so ints 0, 2, 5 come first, then strings sorted.
+    const char* expected =
+        "global g_fileData =\n"
+        "{\n"
+        "    2.00000,\n"
+        "    12.2500,\n"
+        "    {\n"
+        "        x = 1,\n"
+        "    },\n"
+        "    alpha = 0.500000,\n"
+        "    f = null, // function\n"
+        "    nested = \n"
+        "    {\n"
+        "        7,\n"
+        "        inner = \n"
+        "        {\n"
+        "            1,\n"
+        "        },\n"
+        "    },\n"
+        "    zeta = \"last\",\n"
+        "};";
+    EXPECT_EQ(Body(file), expected);
+}
+
+TEST_F(SaveTableTest, StringsWithQuotesBackslashesAndLineEndsReadBack) {
+    gmMachine m;
+    ASSERT_EQ(m.RunText("global t = { s = \"say \\\"hi\\\"\\\\ and\\nbye\" };"), 0);
+    gmVariable t = m.GetGlobal("t");
+    testing::internal::CaptureStdout();
+    velm::SaveTableToFile(&m, t.GetTableObject(), Path("s.gm").c_str());
+    testing::internal::GetCapturedStdout();
+    std::string file = ReadText(Path("s.gm"));
+    ASSERT_EQ(m.RunText(file.c_str()), 0) << file;
+    ASSERT_EQ(m.RunText("print(g_fileData.s == t.s);"), 0);
+    gmVariable back = m.GetGlobal("g_fileData");
+    ASSERT_EQ(back.m_type, GM_TABLE);
+    gmVariable s = back.GetTableObject()->Get(gmVariable::String(m.AllocStringObject("s")));
+    ASSERT_EQ(s.m_type, GM_STRING);
+    EXPECT_STREQ(s.GetStringObject()->GetString(), "say \"hi\"\\ and\nbye");
+}
+
+TEST_F(SaveTableTest, UnwritablePathWritesAndSaysNothing) {
+    gmMachine m;
+    gmTableObject* t = m.AllocTableObject();
+    testing::internal::CaptureStdout();
+    velm::SaveTableToFile(&m, t, "/nonexistent/dir/x.gm");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+using RunScriptFileTest = ScratchDir;
+
+TEST_F(RunScriptFileTest, MissingOrMalformedLibraryRunsNothing) {
+    gmMachine m;
+    EXPECT_EQ(velm::RunScriptFile(&m, Path("missing.gm").c_str(), true), 0);
+    EXPECT_TRUE(m.GetLog().empty());
+    WriteText(Path("bad.gm"), std::string("gml0\x01\x00\x00\x00garbage", 15));
+    EXPECT_EQ(velm::RunScriptFile(&m, Path("bad.gm").c_str(), true), 0);
+    ASSERT_EQ(m.GetLog().size(), 1u);
+    EXPECT_EQ(m.GetLog()[0], "Error loading library\r\n");
+    EXPECT_EQ(m.GetNumThreads(), 0);
+}
+
+TEST_F(RunScriptFileTest, SourceWithCompileErrorsRetriesUntilFixed) {
+    gmMachine m;
+    m.SetPrintCallback([](gmMachine*, const char* text) { std::printf("printed %s\n", text); });
+    const std::string path = Path("main.gm");
+    WriteText(path, "if (a) b = 1;");
+    int boxes = 0;
+    std::string caption, text;
+    velm::ErrorBoxSink old = velm::SetErrorBoxSink([&](const std::string& c, const std::string& t) {
+        ++boxes;
+        caption = c;
+        text = t;
+        // The user fixes the file, then closes the box.
+        if (boxes == 2) WriteText(path, "print(\"fixed\");");
+    });
+    testing::internal::CaptureStdout();
+    int id = velm::RunScriptFile(&m, path.c_str(), false);
+    std::string out = testing::internal::GetCapturedStdout();
+    velm::SetErrorBoxSink(old);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(caption, "GM Compile Error");
+    EXPECT_EQ(text.rfind("'" + path + "': error (1) parse error", 0), 0u) << text;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(out, "Compiled '" + path + "'\nprinted fixed \n");
+    EXPECT_TRUE(m.GetLog().empty());
+}
+
+TEST_F(RunScriptFileTest, MissingSourceRunsNothing) {
+    gmMachine m;
+    EXPECT_EQ(velm::RunScriptFile(&m, Path("none.gm").c_str(), false), 0);
+}
+
+}  // namespace
