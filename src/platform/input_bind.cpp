@@ -45,7 +45,13 @@ int SetMousePos(gmThread* t) {
         x = t->Param(0).m_float;
         y = t->Param(0).m_y;
     } else if (t->GetNumParams() == 2) {
-        if (!CheckFloatOrIntParam(t, 0) || !CheckFloatOrIntParam(t, 1)) return GM_EXCEPTION;
+        // Either parameter of the wrong type is reported as parameter 0.
+        for (int i = 0; i < 2; ++i) {
+            if (t->ParamType(i) != GM_FLOAT && t->ParamType(i) != GM_INT) {
+                t->GetMachine()->AddLogEntry("expecting param %d as float or int", 0);
+                return GM_EXCEPTION;
+            }
+        }
         x = FloatOrIntParam(t, 0);
         y = FloatOrIntParam(t, 1);
     } else {
