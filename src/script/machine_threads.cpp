@@ -574,7 +574,7 @@ bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId
   gmFunctionObject* root = nullptr;
   if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
     uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
-    root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+    root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
   }
   if (!root) {
     AddLogEntry("%s", velm::bytecode::kLibraryLoadError);

@@ -179,3 +179,54 @@ TEST_F(MachineFixture, BoolAndSetindScriptOperatorsOfAUserType) {
 }
 
 }  // namespace
+
+#include "script/bytecode/gml0.h"
+#include "script/bytecode/opcodes.h"
+
+namespace {
+
+using namespace velm::bytecode;
+
+// A one-function library with the given code and stated maximum depth.
+std::vector<uint8_t> Library(std::vector<uint32_t> code, int maxStack) {
+    CompiledUnit unit;
+    FunctionInfo f;
+    f.root = true;
+    f.code = std::move(code);
+    f.maxStack = maxStack;
+    unit.functions.push_back(f);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(WriteLibrary(unit, false, "", &bytes));
+    return bytes;
+}
+
+TEST_F(MachineFixture, LoadedCodeThatUnderstatesItsStackStillRunsSafely) {
+    std::vector<uint32_t> code;
+    for (int i = 0; i < 200; ++i) code.push_back(OP_PUSH_INT1);
+    for (int i = 0; i < 199; ++i) code.push_back(OP_ADD);
+    code.push_back(OP_RETURN_VALUE);
+    std::vector<uint8_t> bytes = Library(code, 0);
+    gmVariable result = gmVariable::Null();
+    int id = 0;
+    ASSERT_TRUE(m.RunLibrary(bytes.data(), bytes.size(), &id));
+    EXPECT_EQ(Log(), std::vector<std::string>{});
+    EXPECT_EQ(m.GetNumThreads(), 0);
+}
+
+TEST_F(MachineFixture, LoadedCodeThatPopsBelowItsFrameIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> code;
+    } cases[] = {
+        {"pop on an empty stack", {OP_POP, OP_RETURN_NULL}},
+        {"call with more arguments than values", {OP_PUSH_NULL, OP_CALL, 5, OP_RETURN_NULL}},
+        {"two depths meet", {OP_PUSH_INT1, OP_BRANCH_IF_ZERO, 20, OP_PUSH_INT1, OP_PUSH_INT1, OP_RETURN_NULL}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = Library(c.code, 10);
+        EXPECT_FALSE(m.RunLibrary(bytes.data(), bytes.size())) << c.name;
+        EXPECT_EQ(Log(), std::vector<std::string>{"Error loading library\r\n"}) << c.name;
+    }
+}
+
+}  // namespace
