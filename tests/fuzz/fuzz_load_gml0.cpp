@@ -1,6 +1,6 @@
 // libFuzzer target: loading arbitrary bytes as a "gml0" library never reads
 // past the data, crashes or leaks; whatever loads writes back and loads again.
-// Build as fuzz_compile.cc.
+// Built and run like fuzz_compile.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

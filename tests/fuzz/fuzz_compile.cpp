@@ -1,8 +1,8 @@
 // libFuzzer target: compiling arbitrary text never crashes, hangs or leaks,
 // and whatever compiles survives a write/load round trip unchanged.
-// Build (clang): clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
-//   -I src -I <bison output dir> this file + src/script/{compiler,bytecode}/*.cpp
-//   + the generated parser.
+// Long runs: tools/fuzz (clang and libFuzzer). The test suite runs a short
+// deterministic pass through tests/fuzz/short_run.cpp.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +15,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const bool debug = (data[0] & 1) != 0;
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The whole input is the text, so script files serve as seeds as they are;
+  // the length's parity picks debug information.
+  const bool debug = (size & 1) != 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
   velm::compiler::VectorLog log;
   velm::bytecode::CompiledUnit unit;
   const int errors = velm::compiler::CompileText(text, debug, &log, &unit);
