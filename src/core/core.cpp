@@ -17,7 +17,21 @@
 
 namespace velm {
 
-Core::~Core() = default;
+Core::~Core() {
+    m_gpuGraph.Reset();
+    m_totalGraph.Reset();
+    m_updateGraph.Reset();
+    m_renderGraph.Reset();
+}
+
+void Core::CreateGraphs() {
+    const float period = 1000.0f / static_cast<float>(m_fps);
+    m_renderGraph = new LineGraph(0.0f, period, 200, 100, 128);
+    m_updateGraph = new LineGraph(0.0f, period, 200, 100, 128);
+    m_totalGraph = new LineGraph(0.0f, period, 200, 100, 128);
+    m_gpuGraph = new LineGraph(0.0f, period, 200, 100, 128);
+    m_showGraphs = false;
+}
 
 // Services are created here and destroyed in Shutdown; each later subsystem
 // takes its slot in these two lists.
@@ -45,6 +59,7 @@ void Core::Init() {
     std::printf("initialized in %f secs!\n",
                 static_cast<double>(end - start) / static_cast<double>(CounterFrequency()));
     std::fflush(stdout);
+    CreateGraphs();
 }
 
 void Core::Shutdown() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "core/entity.h"
+#include "core/handle.h"
+#include "render/line_graph.h"
 
 namespace velm {
 
@@ -28,12 +30,18 @@ public:
     float m_frameMs = 0.0f;
     float m_framesPerSecond = 0.0f;
     bool m_showGraphs = false;
+    StrongHandle<LineGraph> m_renderGraph;
+    StrongHandle<LineGraph> m_updateGraph;
+    StrongHandle<LineGraph> m_totalGraph;
+    StrongHandle<LineGraph> m_gpuGraph;
 
     // Frames run so far (tools and tests read it).
     uint64_t m_frameCount = 0;
 
 private:
     void PollEvents();
+    // The frame analytics graphs: 128 samples from 0 to one frame period.
+    void CreateGraphs();
 };
 
 }  // namespace velm
