@@ -29,6 +29,15 @@ void SetNulls(gmVariable* a_v, int a_n) {
   for (int i = 0; i < a_n; ++i) a_v[i].SetNull();
 }
 
+// The collector works from a snapshot of what was reachable when its cycle
+// began: a reference an array lets go of (overwritten or dropped) is shaded,
+// as the table and the interpreter do, since a thread may still hold it.
+void ShadeDropped(gmThread* a_thread, const gmVariable* a_v, int a_n) {
+  gmGarbageCollector& gc = a_thread->GetMachine()->GetGC();
+  if (!gc.IsRunning()) return;
+  for (int i = 0; i < a_n; ++i) gc.ShadeVariable(a_v[i]);
+}
+
 gmVariable* AllocElements(gmMachine* a_machine, int a_count) {
   if (a_count <= 0) return nullptr;
   gmVariable* e = static_cast<gmVariable*>(a_machine->GetHeap().Alloc(sizeof(gmVariable) * size_t(a_count)));
@@ -73,6 +82,7 @@ int Array_Resize(gmThread* a_thread) {
   gmMachine* machine = a_thread->GetMachine();
   gmVariable* e = AllocElements(machine, n);
   const int keep = n < array->m_count ? n : array->m_count;
+  ShadeDropped(a_thread, array->m_elements + keep, array->m_count - keep);
   if (keep > 0) std::memcpy(e, array->m_elements, sizeof(gmVariable) * size_t(keep));
   machine->GetHeap().Free(array->m_elements);
   array->m_elements = e;
@@ -90,14 +100,17 @@ int Array_Shift(gmThread* a_thread) {
   gmVariable* e = array->m_elements;
   if (n == 0 || count == 0) return GM_OK;
   if ((n < 0 ? -n : n) >= count) {
+    ShadeDropped(a_thread, e, count);
     SetNulls(e, count);
     return GM_OK;
   }
   const int by = int(n < 0 ? -n : n);
   if (n > 0) {
+    ShadeDropped(a_thread, e + count - by, by);
     std::memmove(e + by, e, sizeof(gmVariable) * size_t(count - by));
     SetNulls(e, by);
   } else {
+    ShadeDropped(a_thread, e, by);
     std::memmove(e, e + by, sizeof(gmVariable) * size_t(count - by));
     SetNulls(e + count - by, by);
   }
@@ -129,6 +142,7 @@ int Array_Move(gmThread* a_thread) {
   if (count > size - dst) count = size - dst;
   if (count > size - src) count = size - src;
   if (count <= 0) return GM_OK;
+  ShadeDropped(a_thread, array->m_elements + dst, int(count));
   std::memmove(array->m_elements + dst, array->m_elements + src, sizeof(gmVariable) * size_t(count));
   return GM_OK;
 }
@@ -149,8 +163,7 @@ void Array_SetInd(gmThread* a_thread, gmVariable* a_operands) {
   gmArray* array = ArrayOf(a_thread, a_operands[0]);
   const gmVariable& index = a_operands[1];
   if (!array || index.m_type != GM_INT || index.m_int < 0 || index.m_int >= array->m_count) return;
-  // The array may already be traced in this cycle: the new element must not be missed.
-  a_thread->GetMachine()->GetGC().ShadeVariable(a_operands[2]);
+  ShadeDropped(a_thread, array->m_elements + index.m_int, 1);
   array->m_elements[index.m_int] = a_operands[2];
 }
 

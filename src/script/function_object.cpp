@@ -47,6 +47,9 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
   for (uint32_t i = 0; i < words;) {
     uint32_t op = m_code[i];
     if (!HasOperand(op)) {
+      // Words outside the instruction set run as no-ops; making them nop
+      // here keeps that check out of the interpreter's dispatch.
+      if (op >= OP_COUNT) m_code[i] = velm::bytecode::OP_NOP;
       ++i;
       continue;
     }

@@ -143,11 +143,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK};
     uint32_t op;
 
-#define DISPATCH()                                        \
-  do {                                                    \
-    op = *ip++;                                           \
-    if (__builtin_expect(op >= OP_COUNT, 0)) goto L_NOP;  \
-    goto* kDispatch[op];                                  \
+// Function objects hold only opcodes of the set: the builder turns any
+// other word into nop.
+#define DISPATCH()          \
+  do {                      \
+    op = *ip++;             \
+    goto* kDispatch[op];    \
   } while (0)
 
     DISPATCH();

@@ -166,6 +166,13 @@ class gmMachine {
   int m_arrayType = -1;
   int (*m_arrayLength)(gmUserObject* a_array) = nullptr;
 
+  // File operations of the embedder, used by the "system" library: running a
+  // script file ("DoFile"; the new thread's id, 0 when nothing ran) and
+  // writing a table as script text ("SaveTableToFile"; its int result).
+  // Unset, DoFile fails and SaveTableToFile gives 0.
+  int (*m_runScriptFile)(gmMachine* a_machine, const char* a_path) = nullptr;
+  int (*m_saveTableToFile)(gmMachine* a_machine, gmTableObject* a_table, const char* a_path) = nullptr;
+
   // A growable buffer for building texts (string concatenation) without
   // allocating on every operation.
   char* Scratch(size_t a_size) {

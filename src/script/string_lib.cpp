@@ -292,7 +292,8 @@ int Str_ReverseFind(gmThread* a_thread) {
   std::string what;
   if (!Needle(a_thread, 0, &what)) return GM_EXCEPTION;
   int found = -1;
-  for (int i = t.len - int(what.size()); i >= 0; --i) {
+  // As with Find, an empty text contains nothing, not even the empty string.
+  for (int i = t.len - int(what.size()); t.len > 0 && i >= 0; --i) {
     if (std::memcmp(t.s + i, what.data(), what.size()) == 0) {
       found = i;
       break;

@@ -230,3 +230,15 @@ TEST_F(MachineFixture, LoadedCodeThatPopsBelowItsFrameIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineFixture, LoadedWordsOutsideTheInstructionSetAreSkipped) {
+    std::vector<uint8_t> bytes = Library({200, 58, velm::bytecode::OP_PUSH_INT1, 0xFFFFFFFFu,
+                                          velm::bytecode::OP_RETURN_VALUE}, 1);
+    ASSERT_TRUE(m.RunLibrary(bytes.data(), bytes.size()));
+    EXPECT_EQ(Log(), std::vector<std::string>{});
+    EXPECT_EQ(m.GetNumThreads(), 0);  // it ran to its return
+}
+
+}  // namespace

@@ -147,6 +147,17 @@ struct Loader {
       }
       i += 2;
     }
+    // Code must end in an instruction that leaves or loops, so that running
+    // it can never fall off the end of the buffer.
+    size_t last = words;
+    for (size_t i = 0; i < words; ++i) {
+      if (starts[i]) last = i;
+    }
+    if (last == words) return false;
+    const uint32_t lastOp = code[last];
+    if (lastOp != OP_RETURN_NULL && lastOp != OP_RETURN_VALUE && lastOp != OP_BRANCH) {
+      return false;
+    }
     for (size_t b : branches) {
       const uint32_t target = code[b];
       if (target % 4 != 0 || target / 4 >= words || !starts[target / 4]) return false;

@@ -34,7 +34,8 @@ bool WriteLibrary(const CompiledUnit& unit, bool debug, const std::string& sourc
 // Reads a library into `unit`: operands become indices into its tables again.
 // Anything malformed (short data, wrong tags, fewer records than announced,
 // any index, offset, count or size outside the data, a branch that does not
-// land on an instruction, a local index outside the function's locals) is
+// land on an instruction, a local index outside the function's locals, code
+// that does not end in return_null, return_value or branch) is
 // refused: returns false and leaves `unit` empty. `source`, when given,
 // receives the source block (empty when there is none).
 bool LoadLibrary(const uint8_t* data, size_t size, CompiledUnit* unit, std::string* source);
