@@ -10,7 +10,8 @@ end
 local total = 0
 local long = make(14)
 for d = 4, 14, 2 do
-  local iters = 1 << (14 - d + 4)
+  local iters = 1
+  for k = 1, 14 - d + 4 do iters = iters * 2 end
   for i = 1, iters do total = total + check(make(d)) end
 end
 total = total + check(long)

@@ -6,6 +6,6 @@ for round = 1, 120 do
 end
 local s = 0
 for round = 1, 120 do
-  for i = 0, n - 1 do s = (s + t[i]) & 0xFFFFFF end
+  for i = 0, n - 1 do s = (s + t[i]) % 16777216 end
 end
 print(s)

@@ -9,5 +9,5 @@ for round = 0, 19999 do
     t[k] = (t[k] or 0) + i
   end
 end
-for i = 0, 999 do s = (s + t[keys[i]]) & 0xFFFFFF end
+for i = 0, 999 do s = (s + t[keys[i]]) % 16777216 end
 print(s)
