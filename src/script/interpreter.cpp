@@ -242,7 +242,44 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         case OP_BITAND: a->m_int = x & y; --sp; DISPATCH();
         case OP_BITOR: a->m_int = x | y; --sp; DISPATCH();
         case OP_BITXOR: a->m_int = x ^ y; --sp; DISPATCH();
+        case OP_SHIFTLEFT: a->m_int = int32_t(uint32_t(x) << (uint32_t(y) & 31u)); --sp; DISPATCH();
+        case OP_SHIFTRIGHT: a->m_int = x >> (uint32_t(y) & 31u); --sp; DISPATCH();
+        case OP_DIV:
+          // Zero and -1 divisors take the general path with its rules.
+          if (y != 0 && y != -1) { a->m_int = x / y; --sp; DISPATCH(); }
+          break;
+        case OP_MOD:
+          if (y != 0 && y != -1) { a->m_int = x % y; --sp; DISPATCH(); }
+          break;
         default: break;
+      }
+    } else if (a->m_type == GM_FLOAT && b.m_type == GM_FLOAT) {
+      const float x = a->m_float, y = b.m_float;
+      switch (op) {
+        case OP_ADD: a->m_float = x + y; --sp; DISPATCH();
+        case OP_SUB: a->m_float = x - y; --sp; DISPATCH();
+        case OP_MUL: a->m_float = x * y; --sp; DISPATCH();
+        case OP_DIV: a->m_float = x / y; --sp; DISPATCH();
+        case OP_LT: a->SetInt(x < y); --sp; DISPATCH();
+        case OP_GT: a->SetInt(x > y); --sp; DISPATCH();
+        case OP_LTE: a->SetInt(x <= y); --sp; DISPATCH();
+        case OP_GTE: a->SetInt(x >= y); --sp; DISPATCH();
+        case OP_EQ: a->SetInt(x == y); --sp; DISPATCH();
+        case OP_NEQ: a->SetInt(x != y); --sp; DISPATCH();
+        default: break;
+      }
+    } else if (a->m_type == GM_VEC2) {
+      if (b.m_type == GM_VEC2) {
+        switch (op) {
+          case OP_ADD: a->m_float += b.m_float; a->m_y += b.m_y; --sp; DISPATCH();
+          case OP_SUB: a->m_float -= b.m_float; a->m_y -= b.m_y; --sp; DISPATCH();
+          default: break;
+        }
+      } else if (b.m_type == GM_FLOAT && op == OP_MUL) {
+        a->m_float *= b.m_float;
+        a->m_y *= b.m_float;
+        --sp;
+        DISPATCH();
       }
     }
     gmOpStatus s = gmDoBinary(t, int(op), a, &scriptFn);
