@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -33,11 +33,17 @@ TEST_F(ConsoleTest, GreetsWithLocalTimeInAsctimeLayout) {
     testing::internal::CaptureStdout();
     velm::Console console("", false);
     std::string out = testing::internal::GetCapturedStdout();
-    std::regex expected(
-        "\\[CONSOLE\\] Hello Professor!\n"
-        "\\[CONSOLE\\] The current local time is: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] "
-        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n\n");
-    EXPECT_TRUE(std::regex_match(out, expected)) << out;
+    const std::string head = "[CONSOLE] Hello Professor!\n[CONSOLE] The current local time is: ";
+    ASSERT_EQ(out.rfind(head, 0), 0u) << out;
+    // asctime's layout: "Tue Dec 15 12:58:28 2026" with its own line end,
+    // then the console's.
+    std::string stamp = out.substr(head.size());
+    ASSERT_EQ(stamp.size(), 26u) << stamp;
+    EXPECT_EQ(stamp.substr(24), "\n\n");
+    std::tm parsed{};
+    const char* end = strptime(stamp.c_str(), "%a %b %d %H:%M:%S %Y", &parsed);
+    ASSERT_NE(end, nullptr) << stamp;
+    EXPECT_EQ(*end, '\n');
     EXPECT_TRUE(console.m_scrollToEnd);
 }
 
