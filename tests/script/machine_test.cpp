@@ -190,6 +190,7 @@ using namespace velm::bytecode;
 // A one-function library with the given code and stated maximum depth.
 std::vector<uint8_t> Library(std::vector<uint32_t> code, int maxStack) {
     CompiledUnit unit;
+    unit.strings.push_back("sum");
     FunctionInfo f;
     f.root = true;
     f.code = std::move(code);
@@ -204,12 +205,16 @@ TEST_F(MachineFixture, LoadedCodeThatUnderstatesItsStackStillRunsSafely) {
     std::vector<uint32_t> code;
     for (int i = 0; i < 200; ++i) code.push_back(OP_PUSH_INT1);
     for (int i = 0; i < 199; ++i) code.push_back(OP_ADD);
-    code.push_back(OP_RETURN_VALUE);
+    code.push_back(OP_SET_GLOBAL);
+    code.push_back(0);  // "sum"
+    code.push_back(OP_RETURN_NULL);
     std::vector<uint8_t> bytes = Library(code, 0);
-    gmVariable result = gmVariable::Null();
     int id = 0;
     ASSERT_TRUE(m.RunLibrary(bytes.data(), bytes.size(), &id));
     EXPECT_EQ(Log(), std::vector<std::string>{});
+    gmVariable sum = m.GetGlobal("sum");
+    EXPECT_EQ(sum.m_type, GM_INT);
+    EXPECT_EQ(sum.m_int, 200);
     EXPECT_EQ(m.GetNumThreads(), 0);
 }
 
