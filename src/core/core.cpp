@@ -85,10 +85,6 @@ void Core::Update(float dt) {
 void Core::Render() {
     int64_t start = CounterTicks();
     BaseEntityGroup::Render();
-    // Until scripts can draw, show that the loop is alive: a slowly pulsing clear colour.
-    float phase = static_cast<float>(m_frameCount % 240) / 240.0f * 6.283184f;
-    glClearColor(0.10f, 0.12f + 0.06f * std::sin(phase), 0.22f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (g_virtualMachine) g_virtualMachine->Render();
     m_renderMs = CounterMs(start, CounterTicks());
     // Tool windows (debugger, settings, console, analytics) are drawn after the timing.

@@ -2,6 +2,12 @@
 
 #include "platform/input_bind.h"
 #include "platform/window_bind.h"
+#include "render/camera_bind.h"
+#include "render/font_bind.h"
+#include "render/gfx_bind.h"
+#include "render/line_graph_bind.h"
+#include "render/texture_bind.h"
+#include "render/vbo_bind.h"
 #include "script/machine.h"
 #include "script/standard_libs.h"
 
@@ -15,8 +21,29 @@ void RegisterScriptLibraries(gmMachine* machine) {
     gmRegisterStandardLibraries(machine);
     RegisterInputLibrary(machine);   // 10
     RegisterWindowLibrary(machine);  // 11
-    // 12 "Gfx", 13 "Gui", then the types from "Cam2d" (13) to "InterestCurve"
-    // (37) and the game's functions take their steps here as they land.
+    RegisterGfxLibrary(machine);     // 12
+    // 13 "Gui": not built yet; it registers no type.
+    RegisterCam2dType(machine);                  // 14, type 13
+    RegisterCam3dType(machine);                  // 15, type 14
+    // Types whose libraries are not built yet hold their ids here so that every
+    // later id stays where scripts expect it; each library replaces its
+    // placeholder registration when it lands.
+    machine->NewUserType("Perlin2d");            // 16, type 15: placeholder
+    machine->NewUserType("Sound");               // 17, type 16: placeholder
+    machine->NewUserType("SoundRecorder");       // 18, type 17: placeholder
+    machine->NewUserType("MicrophoneRecorder");  // 19, type 18: placeholder
+    RegisterTextureType(machine);                // 20, type 19
+    machine->NewUserType("VertexShader");        // 21, type 20: placeholder
+    machine->NewUserType("FragShader");          // 22, type 21: placeholder
+    RegisterVboType(machine);                    // 23, type 22
+    machine->NewUserType("Fbo");                 // 24, type 23: placeholder
+    machine->NewUserType("ShaderProgram");       // 25, type 24: placeholder
+    RegisterLineGraphType(machine);              // 26, type 25
+    machine->NewUserType("CubicSpline2d");       // 27, type 26: placeholder
+    machine->NewUserType("Particles2d");         // 28, type 27: placeholder
+    RegisterFontType(machine);                   // 29, type 28
+    // 30-39: the game's functions and types ("Waves" 29 to "InterestCurve" 37)
+    // take their steps here as they land.
 }
 
 }  // namespace velm

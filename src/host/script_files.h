@@ -1,10 +1,8 @@
 #pragma once
-// Script files: reading whole files, running a script file as a new thread,
-// and writing a table as a script that defines it again.
+// Script files: reading whole files and running a script file as a new thread.
 #include <cstddef>
 
 class gmMachine;
-class gmTableObject;
 
 namespace velm {
 
@@ -16,8 +14,5 @@ char* ReadWholeFile(const char* path, size_t* outLength = nullptr);
 // With byteCode the file is a "gml0" library. From source, compile errors show
 // a "GM Compile Error" box and the file is read again until it compiles.
 int RunScriptFile(gmMachine* machine, const char* path, bool byteCode);
-
-// Writes `table` as a script assigning it to the global g_fileData.
-void SaveTableToFile(gmMachine* machine, gmTableObject* table, const char* path);
 
 }  // namespace velm

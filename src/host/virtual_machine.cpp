@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/config_file.h"
 #include "host/script_files.h"
+#include "host/table_writer.h"
 
 namespace velm {
 
@@ -29,6 +30,13 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries)
     m_machine->GetGC().SetAutoAdjust(false);
     m_machine->SetPrintCallback(PrintToStdout);
     m_machine->SetRootScanHook(&VirtualMachine::MarkRoots, this);
+    // "DoFile" and "SaveTableToFile" of the system library.
+    m_machine->m_runScriptFile = [](gmMachine* machine, const char* path) {
+        return RunScriptFile(machine, path, g_virtualMachine ? g_virtualMachine->m_runByteCode : true);
+    };
+    m_machine->m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
+        return SaveTableToFile(machine, table, path) ? 1 : 0;
+    };
 }
 
 VirtualMachine::~VirtualMachine() {

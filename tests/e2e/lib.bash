@@ -74,12 +74,15 @@ wait_line() {
 }
 
 # A real key press through the X server (SDL reads its key state from there).
-# Held long enough for a frame to see it down.
+# Held long enough for a frame to see it down: the first frames of a main
+# script that draws are slow while the GL driver builds its shaders, and a
+# press that starts and ends within one frame is never seen. Shorter than
+# the X server's autorepeat delay (660 ms), so it stays one press.
 press_key() {
   local win=$1 key=$2
   xdotool mousemove --window "$win" 20 20
   xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   xdotool keydown "$key"
-  sleep 0.15
+  sleep 0.5
   xdotool keyup "$key"
 }

@@ -1,4 +1,5 @@
 #include "host/script_files.h"
+#include "host/table_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

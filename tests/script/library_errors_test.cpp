@@ -228,4 +228,61 @@ TEST(StringLibraryErrors, MessagesAndSilentFailures) {
   for (const ErrorCase& c : kStringErrors) ExpectFailure(c);
 }
 
+const ErrorCase kSystemErrors[] = {
+    {"system.DoFile()", "expecting 1 param(s)"},
+    {"system.DoFile(1)", "expecting param 0 as string"},
+    {"system.DoFile(\"x.gm\", \"1\")", ""},
+    {"system.DoFile(\"x.gm\")", ""},  // no host to run files: nothing can run
+    {"system.SaveTableToFile({})", "expecting 2 param(s)"},
+    {"system.SaveTableToFile(1, \"x\")", "expecting param 0 as table"},
+    {"system.SaveTableToFile({}, 1)", "expecting param 1 as string"},
+    {"system.FileExists()", "expecting 1 param(s)"},
+    {"system.FileExists(1)", "expecting param 0 as string"},
+    {"system.FileFindFirst()", "expecting 1 param(s)"},
+    {"system.FileFindFirst(null)", "expecting param 0 as string"},
+    {"system.FileFindNext()", "expecting 1 param(s)"},
+    {"system.FileInfo()", "expecting 1 param(s)"},
+    {"system.FileInfo(2.0)", "expecting param 0 as string"},
+    {"system.CreateFolder()", "expecting 1 param(s)"},
+    {"system.CreateFolder({})", "expecting param 0 as string"},
+    {"system.DeleteFolder()", "expecting 1 param(s)"},
+    {"system.DeleteFolder(1)", "expecting param 0 as string"},
+    {"system.DeleteFolder(\"x\", \"1\")", ""},
+    {"system.FormatTime(\"0\")", ""},
+    {"system.FormatTime(1.5)", ""},
+    {"system.FormatTime(0, 1)", ""},
+    {"system.File().Open()", "expecting 1 param(s)"},
+    {"system.File().Open(1)", "expecting param 0 as string"},
+    {"system.File().Open(\"x\", \"r\")", ""},
+    {"system.File().OpenText()", "expecting 1 param(s)"},
+    {"system.File().OpenText(null, 1)", "expecting param 0 as string"},
+    {"system.File().OpenText(\"x\", 1.0)", ""},
+    {"system.File().Seek(0)", "expecting 2 param(s)"},
+    {"system.File().Seek(0.0, 0)", "expecting param 0 as int"},
+    {"system.File().Seek(0, \"0\")", "expecting param 1 as int"},
+    {"system.File().Seek(0, 3)", ""},
+    {"system.File().Seek(0, -1)", ""},
+    {"system.File().ReadLine(\"1\")", ""},
+    {"system.File().WriteString()", "expecting 1 param(s)"},
+    {"system.File().WriteString(1)", "expecting param 0 as string"},
+    {"system.File().WriteChar()", "expecting 1 param(s)"},
+    {"system.File().WriteChar(\"a\")", "expecting param 0 as int"},
+    {"system.FileFindFirst(\"/*\").GetAttribute()", "expecting 1 param(s)"},
+    {"system.FileFindFirst(\"/*\").GetAttribute(\"a\")", "expecting param 0 as int"},
+    // Method values called with another `this`.
+    {"m = system.File().IsOpen; m()", ""},
+    {"t = { o = system.File().Open }; t.o(\"x\")", ""},
+    {"t = { c = system.File().Close }; t.c()", ""},
+    {"t = { r = system.File().ReadLine }; t.r()", ""},
+    {"t = { r = system.File().ReadChar }; t.r()", ""},
+    {"t = { w = system.File().WriteChar }; t.w(1)", ""},
+    {"t = { s = system.File().Seek }; t.s(0, 0)", ""},
+    {"t = { s = system.File().Tell }; t.s()", ""},
+    {"g = system.FileFindFirst(\"/*\").GetAttribute; g('d')", ""},
+};
+
+TEST(SystemLibraryErrors, MessagesAndSilentFailures) {
+  for (const ErrorCase& c : kSystemErrors) ExpectFailure(c);
+}
+
 }  // namespace

@@ -5,9 +5,13 @@
 #   //! text      a text that must appear in standard error (the machine log)
 #   //exit N      the expected exit code (default 0, or 1 when //! lines exist)
 #   //args ...    extra options for gm run (e.g. --max-ms 500)
+#   //env N=V     an environment variable for gm run (one per line, e.g. TZ=UTC-1)
+#   //scratch     run inside a new empty folder (removed afterwards), so the
+#                 script may create and delete files by relative paths
+# The script sees the gm tool's path as $VELM_GM (for system.Exec).
 set -uo pipefail
-gm=$1
-script=$2
+gm=$(realpath "$1")
+script=$(realpath "$2")
 
 expected_out=$(sed -n 's#^[[:space:]]*//> \{0,1\}##p' "$script")
 mapfile -t expected_err < <(sed -n 's#^[[:space:]]*//! \{0,1\}##p' "$script")
@@ -17,10 +21,15 @@ if [ -z "$expected_exit" ]; then
   if [ ${#expected_err[@]} -gt 0 ]; then expected_exit=1; else expected_exit=0; fi
 fi
 
+mapfile -t env_vars < <(sed -n 's#^[[:space:]]*//env[[:space:]]\{1,\}##p' "$script")
+rundir=$PWD
+scratch=
+if grep -q '^[[:space:]]*//scratch[[:space:]]*$' "$script"; then scratch=$(mktemp -d); rundir=$scratch; fi
+
 out=$(mktemp); err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+trap 'rm -f "$out" "$err"; if [ -n "$scratch" ]; then chmod -R u+rwx "$scratch"; rm -rf "$scratch"; fi' EXIT
 # shellcheck disable=SC2086
-timeout 60 "$gm" run $args "$script" >"$out" 2>"$err"
+(cd "$rundir" && env VELM_GM="$gm" "${env_vars[@]}" timeout 60 "$gm" run $args "$script") >"$out" 2>"$err"
 code=$?
 
 status=0

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/table_writer.h"
 #include "script/machine.h"
 #include "script/standard_libs.h"
 
@@ -29,6 +30,19 @@ void FlushLog(gmMachine& a_machine) {
   }
   a_machine.ClearLog();
   std::fflush(stderr);
+}
+
+// "DoFile" of the system library: a compiled library ("gml0") or source,
+// run at once on a new thread; its id, 0 when nothing ran.
+int RunScriptFile(gmMachine* a_machine, const char* a_path) {
+  std::ifstream in(a_path, std::ios::binary);
+  if (!in) return 0;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int id = 0;
+  if (bytes.compare(0, 4, "gml0") == 0) {
+    return a_machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &id) ? id : 0;
+  }
+  return a_machine->RunText(bytes.c_str(), &id, true, nullptr, a_path) == 0 ? id : 0;
 }
 
 bool ParseCount(const std::string& a_text, int* a_out) {
@@ -73,6 +87,10 @@ int RunScript(const std::vector<std::string>& a_args) {
   gmMachine machine;
   machine.SetPrintCallback(PrintLine);
   gmRegisterStandardLibraries(&machine);
+  machine.m_runScriptFile = RunScriptFile;
+  machine.m_saveTableToFile = [](gmMachine* a_machine, gmTableObject* a_table, const char* a_path) {
+    return velm::SaveTableToFile(a_machine, a_table, a_path) ? 1 : 0;
+  };
   FlushLog(machine);
 
   if (bytes.compare(0, 4, "gml0") == 0) {

@@ -172,6 +172,13 @@ TEST(Gml0Test, MalformedLibrariesAreRefused) {
   SetWord(&bad, code1 + 4, 8);
   EXPECT_TRUE(Loads(bad));
 
+  // Code that could run off its end: the final return_null replaced.
+  bad = good;
+  SetWord(&bad, code1 + 12, bytecode::OP_NOP);
+  EXPECT_FALSE(Loads(bad));
+  SetWord(&bad, code1 + 12, bytecode::OP_RETURN_VALUE);
+  EXPECT_TRUE(Loads(bad));
+
   // No function marked root.
   bad = good;
   SetWord(&bad, rec0 + 8, 0);
