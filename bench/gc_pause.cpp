@@ -1,0 +1,87 @@
+// Collector pauses under a large live heap: about 50 MB of tables and strings
+// stay reachable while every frame replaces some of them. Each frame runs the
+// churn script once and then the machine's per-frame collection step (what
+// Advance does after the threads); the duration of that step is recorded.
+// Reports p50, p99 and max at the machine's defaults and at the engine's
+// settings from common/ini/main.ini.
+//   bench/gc_pause [FRAMES]   (run from the repository root)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/config_file.h"
+#include "script/machine.h"
+
+namespace {
+
+const char* kSetup =
+    "global live = {};\n"
+    "for (i = 0; i < 100000; i += 1) {\n"
+    "  live[i] = { a = \"alpha\" + i, b = \"beta\" + i, c = { i, i + 1 }, d = i * 0.5 };\n"
+    "}\n"
+    "global next = 0;\n"
+    "global churn = function() {\n"
+    "  global next;\n"
+    "  for (k = 0; k < 500; k += 1) {\n"
+    "    i = next % 100000;\n"
+    "    live[i] = { a = \"alpha\" + i + \"x\" + next, b = \"beta\" + i, c = { i, next }, d = next * 0.5 };\n"
+    "    next += 1;\n"
+    "  }\n"
+    "};\n";
+
+struct Settings {
+    const char* name;
+    int work, destructs, soft, hard;
+    bool autoAdjust;
+};
+
+void Run(const Settings& s, int frames) {
+    gmMachine m;
+    m.GetGC().SetWorkPerIncrement(s.work);
+    m.GetGC().SetDestructPerIncrement(s.destructs);
+    m.GetGC().SetDesiredSoft(s.soft);
+    m.GetGC().SetDesiredHard(s.hard);
+    m.GetGC().SetAutoAdjust(s.autoAdjust);
+    {
+        gmGCDisabler off(m.GetGC());  // build the live heap first
+        if (m.RunText(kSetup) != 0) {
+            std::fprintf(stderr, "setup failed\n");
+            std::exit(1);
+        }
+    }
+    gmFunctionObject* churn = m.GetGlobal("churn").GetFunctionObject();
+    std::vector<double> ms;
+    ms.reserve(size_t(frames));
+    int fulls = m.GetGC().GetFullCollections();
+    for (int f = 0; f < frames; ++f) {
+        m.RunFunction(churn, gmVariable::Null());
+        auto t0 = std::chrono::steady_clock::now();
+        m.CollectGarbage(false);
+        auto t1 = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) { return sorted[size_t(q * double(sorted.size() - 1))]; };
+    std::printf("%s: work %d destructs %d soft %d hard %d auto %d | frames %d p50=%.3f ms p99=%.3f ms max=%.3f ms | "
+                "memory %.1f MB, full collections %d, cycles %d\n",
+                s.name, s.work, s.destructs, s.soft, s.hard, int(s.autoAdjust), frames, at(0.5), at(0.99),
+                sorted.back(), double(m.GetMemoryUsage()) / 1048576.0, m.GetGC().GetFullCollections() - fulls,
+                m.GetGC().GetIncrementalCycles());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
+    if (frames < 10) frames = 10;
+    Run({"machine defaults", 200, 200, 117964, 131072, true}, frames);
+    velm::ConfigFile ini;
+    Run({"engine settings", ini.GetInt("GC_WorkPerIncrement", "VirtualMachine"),
+         ini.GetInt("GC_DestructPerIncrement", "VirtualMachine"), ini.GetInt("MemUsageSoft", "VirtualMachine"),
+         ini.GetInt("MemUsageHard", "VirtualMachine"), false},
+        frames);
+    return 0;
+}
