@@ -58,6 +58,7 @@ void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmV
       // at its main node.
       node = m_nodes[next];
       EmptyNode(m_nodes[next]);
+      ShadeMoved(gc, node);
     } else {
       EmptyNode(node);
     }
@@ -66,6 +67,13 @@ void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmV
   }
   if (a_value.m_type == GM_NULL) return;
   Insert(a_machine, a_key, a_value);
+}
+
+void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_node) {
+  if (m_traceCursor > 0) {
+    a_gc.ShadeVariable(a_node.m_key);
+    a_gc.ShadeVariable(a_node.m_value);
+  }
 }
 
 void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
@@ -91,6 +99,7 @@ void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const 
       while (m_nodes[p].m_next != mp) p = m_nodes[p].m_next;
       m_nodes[p].m_next = f;
       freeNode = main;
+      ShadeMoved(a_machine->GetGC(), freeNode);
       main.m_key = a_key;
       main.m_value = a_value;
       main.m_next = -1;
@@ -126,9 +135,19 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   Allocate(a_machine, a_capacity);
   m_count = 0;
   // Reinsertion moves entries without touching the write barrier: nothing is lost.
+  // Under an unfinished trace every entry may land in a node already passed,
+  // so all of them are shaded.
+  gmGarbageCollector& gc = a_machine->GetGC();
+  const bool shade = m_traceCursor > 0 && gc.IsRunning();
   for (int32_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].m_key.m_type != GM_NULL) Insert(a_machine, old[i].m_key, old[i].m_value);
+    if (old[i].m_key.m_type == GM_NULL) continue;
+    if (shade) {
+      gc.ShadeVariable(old[i].m_key);
+      gc.ShadeVariable(old[i].m_value);
+    }
+    Insert(a_machine, old[i].m_key, old[i].m_value);
   }
+  if (m_traceCursor > m_capacity) m_traceCursor = m_capacity;
   a_machine->GetHeap().Free(old);
 }
 
@@ -166,9 +185,14 @@ void gmTableObject::Destruct(gmMachine* a_machine) {
   m_count = 0;
 }
 
-int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int, bool& a_finished) {
+// A large table is traced over several increments: the node index to go on
+// from is kept. Entries that insertion, removal or a rebuild move while a
+// trace is unfinished are shaded where they move (ShadeMoved, Resize), since
+// they may land in nodes the trace has already passed.
+int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, bool& a_finished) {
   int work = 1;
-  for (int32_t i = 0; i < m_capacity; ++i) {
+  int32_t i = m_traceCursor < m_capacity ? m_traceCursor : 0;
+  for (; i < m_capacity; ++i) {
     const gmTableNode& node = m_nodes[i];
     if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
       a_gc->MarkObject(node.m_key.GetObject());
@@ -178,7 +202,14 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int, bool& a_fini
       a_gc->MarkObject(node.m_value.GetObject());
       ++work;
     }
+    // At least one node per call, so every increment makes progress.
+    if (work >= a_workLeft && i + 1 < m_capacity) {
+      m_traceCursor = i + 1;
+      a_finished = false;
+      return work;
+    }
   }
+  m_traceCursor = 0;
   a_finished = true;
   return work;
 }

@@ -69,11 +69,14 @@ class gmTableObject final : public gmObject {
   void Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   void Resize(gmMachine* a_machine, int32_t a_capacity);
   void FindFree(gmMachine* a_machine);
+  // An entry moved to another node while a trace of this table is unfinished.
+  void ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_node);
 
   gmTableNode* m_nodes = nullptr;
   int32_t m_capacity = 0;
   int32_t m_count = 0;
   int32_t m_free = -1;
+  int32_t m_traceCursor = 0;  // where an unfinished trace goes on
 };
 
 inline gmVariable gmVariable::Table(const gmTableObject* t) { return Object(GM_TABLE, t); }
