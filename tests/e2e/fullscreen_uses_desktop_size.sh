@@ -12,7 +12,6 @@ start_velm
 wait_line '^initialized in'
 win=$(find_window "velm e2e full")
 grep -qx '1280x720 @ 30 hz. Driver: x11' "$WORK/out" || fail "window line should show the desktop size"
-press_key "$win" Escape
-wait_exit 3
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "ok"

@@ -34,8 +34,7 @@ GM
 start_velm
 wait_line '^draws so far'
 win=$(find_window "velm e2e host")
-press_key "$win" Escape
-wait_exit 5
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 
 out=$(tr -d '\r' < "$WORK/out")

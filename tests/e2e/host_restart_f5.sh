@@ -16,8 +16,7 @@ wait_line '^main script thread'
 win=$(find_window "velm e2e restart")
 press_key "$win" F5
 wait_line 'Restarting Virtual Machine complete!'
-press_key "$win" Escape
-wait_exit 5
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 out=$(tr -d '\r' < "$WORK/out")
 grep -qxF '[CONSOLE] Restarting Virtual Machine...' <<<"$out" || fail "no restart line"

@@ -18,8 +18,7 @@ GM
 start_velm
 wait_line '^still running'
 win=$(find_window "velm e2e error")
-press_key "$win" Escape
-wait_exit 5
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 out=$(tr -d '\r' < "$WORK/out")
 grep -qxF '[CONSOLE] #############################' <<<"$out" || fail "no error banner"

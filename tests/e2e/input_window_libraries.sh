@@ -37,8 +37,7 @@ wait_line '^waiting for a key'
 win=$(find_window "velm e2e renamed")
 press_key "$win" a
 wait_line '^a went down'
-press_key "$win" Escape
-wait_exit 5
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 out=$(tr -d '\r' < "$WORK/out")
 for line in \

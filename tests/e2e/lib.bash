@@ -74,10 +74,7 @@ wait_line() {
 }
 
 # A real key press through the X server (SDL reads its key state from there).
-# Held long enough for a frame to see it down: the first frames of a main
-# script that draws are slow while the GL driver builds its shaders, and a
-# press that starts and ends within one frame is never seen. Shorter than
-# the X server's autorepeat delay (660 ms), so it stays one press.
+# Held long enough for a frame to see it down, even when frames are slow.
 press_key() {
   local win=$1 key=$2
   xdotool mousemove --window "$win" 20 20
@@ -85,4 +82,14 @@ press_key() {
   xdotool keydown "$key"
   sleep 0.5
   xdotool keyup "$key"
+}
+
+# Holds Escape down until velm exits (or $2 seconds pass); sets EXIT_CODE.
+escape_and_wait() {
+  local win=$1 limit=${2:-10}
+  xdotool mousemove --window "$win" 20 20
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool keydown Escape
+  wait_exit "$limit"
+  xdotool keyup Escape
 }

@@ -3,6 +3,12 @@
 # a small tolerance (the 5% fuzz absorbs rounding, the pixel budget a few
 # antialiased edges). With VELM_UPDATE_REFERENCE=1 the shot becomes the new
 # reference instead.
+# The picture is read back from the X server, so no other window may cover
+# it: the test runs in an X server of its own (GL tests open windows on the
+# shared one at the same time).
+if [ -z "${VELM_OWN_X_SERVER:-}" ]; then
+  VELM_OWN_X_SERVER=1 exec "$PWD/tools/with-xvfb" bash "$0" "$@"
+fi
 source "$(dirname "$0")/lib.bash"
 REFERENCE="$REPO/tests/e2e/main_script_reference.png"
 MAX_DIFFERENT_PIXELS=500
@@ -28,8 +34,7 @@ win=$(find_window "velm e2e screenshot")
 # Later frames draw the same picture; give the stopped one time to be shown.
 sleep 0.5
 import -window "$win" "$WORK/shot.png" || fail "import could not read the window"
-press_key "$win" Escape
-wait_exit 5
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 grep -q 'GM Run-time Error' "$WORK/out" && fail "the main script reported an error"
 [ "$(identify -format '%wx%h' "$WORK/shot.png")" = "1280x720" ] || fail "screenshot is not 1280x720"

@@ -17,8 +17,7 @@ GM
 start_velm
 wait_line '^ids '
 win=$(find_window "velm e2e type ids")
-press_key "$win" Escape
-wait_exit 5
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 out=$(tr -d '\r' < "$WORK/out")
 grep -qxF 'ids 13 14 19 22 25 28 ' <<<"$out" || fail "type ids were: $(grep '^ids' <<<"$out")"

@@ -21,7 +21,6 @@ order=$(grep -n -E '^(320x240 @|Initializing\.\.\.|initialized in)' "$WORK/out" 
 caption=$(xprop -id "$win" WM_NAME)
 [ "$caption" = 'WM_NAME(STRING) = "velm e2e; escape"' ] || fail "caption was: $caption"
 
-press_key "$win" Escape
-wait_exit 3
+escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "ok"
