@@ -4,11 +4,7 @@
 # antialiased edges). With VELM_UPDATE_REFERENCE=1 the shot becomes the new
 # reference instead.
 # The picture is read back from the X server, so no other window may cover
-# it: the test runs in an X server of its own (GL tests open windows on the
-# shared one at the same time).
-if [ -z "${VELM_OWN_X_SERVER:-}" ]; then
-  VELM_OWN_X_SERVER=1 exec "$PWD/tools/with-xvfb" bash "$0" "$@"
-fi
+# it: like every end-to-end test it runs in an X server of its own.
 source "$(dirname "$0")/lib.bash"
 REFERENCE="$REPO/tests/e2e/main_script_reference.png"
 MAX_DIFFERENT_PIXELS=500
