@@ -151,6 +151,21 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     goto* kDispatch[op];    \
   } while (0)
 
+// The end of every operator instruction: done, failed, or a script operator
+// to call with the operands as its parameters.
+#define FINISH_OPERATOR(status, pops, args, flags) \
+  do {                                             \
+    const gmOpStatus finished_ = (status);         \
+    if (finished_ == GM_OP_OK) {                   \
+      sp -= (pops);                                \
+      DISPATCH();                                  \
+    }                                              \
+    if (finished_ == GM_OP_FAILED) goto error;     \
+    numArgs = (args);                              \
+    callFlags = (flags);                           \
+    goto call_operator;                            \
+  } while (0)
+
     DISPATCH();
 
   L_NOP:
@@ -197,15 +212,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       --sp;
       DISPATCH();
     }
-    gmOpStatus s = gmDoGetInd(t, a, &scriptFn);
-    if (s == GM_OP_OK) {
-      --sp;
-      DISPATCH();
-    }
-    if (s == GM_OP_FAILED) goto error;
-    numArgs = 2;
-    callFlags = GM_FRAME_NONE;
-    goto call_operator;
+    FINISH_OPERATOR(gmDoGetInd(t, a, &scriptFn), 1, 2, GM_FRAME_NONE);
   }
   L_SETIND: {
     gmVariable* a = sp - 3;
@@ -214,15 +221,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       sp -= 3;
       DISPATCH();
     }
-    gmOpStatus s = gmDoSetInd(t, a, &scriptFn);
-    if (s == GM_OP_OK) {
-      sp -= 3;
-      DISPATCH();
-    }
-    if (s == GM_OP_FAILED) goto error;
-    numArgs = 3;
-    callFlags = GM_FRAME_DROP_RESULT;
-    goto call_operator;
+    FINISH_OPERATOR(gmDoSetInd(t, a, &scriptFn), 3, 3, GM_FRAME_DROP_RESULT);
   }
   L_BINARY: {
     gmVariable* a = sp - 2;
@@ -282,23 +281,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         DISPATCH();
       }
     }
-    gmOpStatus s = gmDoBinary(t, int(op), a, &scriptFn);
-    if (s == GM_OP_OK) {
-      --sp;
-      DISPATCH();
-    }
-    if (s == GM_OP_FAILED) goto error;
-    numArgs = 2;
-    callFlags = GM_FRAME_NONE;
-    goto call_operator;
+    FINISH_OPERATOR(gmDoBinary(t, int(op), a, &scriptFn), 1, 2, GM_FRAME_NONE);
   }
   L_UNARY: {
-    gmOpStatus s = gmDoUnary(t, int(op), sp - 1, &scriptFn);
-    if (s == GM_OP_OK) DISPATCH();
-    if (s == GM_OP_FAILED) goto error;
-    numArgs = 1;
-    callFlags = GM_FRAME_NONE;
-    goto call_operator;
+    FINISH_OPERATOR(gmDoUnary(t, int(op), sp - 1, &scriptFn), 0, 1, GM_FRAME_NONE);
   }
 
   L_BRANCH:
@@ -721,4 +707,5 @@ error:
 #undef NAME_VALUE
 #undef DISPATCH
 #undef APPLY_BOOL
+#undef FINISH_OPERATOR
 }
