@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/bytecode/opcodes.h"
+#include "script/fused_ops.h"
 #include "script/machine.h"
 
 using velm::bytecode::HasOperand;
@@ -67,6 +68,25 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
     m_refs = static_cast<uint32_t*>(heap.Alloc(refs.size() * sizeof(uint32_t)));
     std::memcpy(m_refs, refs.data(), refs.size() * sizeof(uint32_t));
     m_numRefs = int32_t(refs.size());
+  }
+  gmFuseCode(m_code, words);
+}
+
+void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
+  using namespace velm::bytecode;
+  // Walks the original instruction starts; only the first word of a run changes.
+  for (uint32_t i = 0; i < a_words;) {
+    const uint32_t op = a_code[i];
+    const uint32_t size = HasOperand(op) ? 2 : 1;
+    if (op == OP_GET_LOCAL && i + 5 < a_words && a_code[i + 2] == OP_PUSH_INT1 && a_code[i + 3] == OP_ADD &&
+        a_code[i + 4] == OP_SET_LOCAL && a_code[i + 5] == a_code[i + 1]) {
+      a_code[i] = GM_FUSED_INC_LOCAL;
+    } else if (op == OP_GET_LOCAL && i + 3 < a_words && a_code[i + 2] == OP_GET_LOCAL) {
+      a_code[i] = GM_FUSED_GET_LOCAL2;
+    } else if (op >= OP_LT && op <= OP_NEQ && i + 2 < a_words && a_code[i + 1] == OP_BRANCH_IF_ZERO) {
+      a_code[i] = GM_FUSED_LT_BZ + (op - OP_LT);
+    }
+    i += size;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/bytecode/opcodes.h"
+#include "script/fused_ops.h"
 #include "script/machine.h"
 #include "script/operators.h"
 
@@ -131,7 +132,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   code = stack[base - 1].GetFunctionObject()->GetCode();
 
   {
-    static const void* const kDispatch[OP_COUNT] = {
+    static const void* const kDispatch[GM_FUSED_END] = {
         &&L_GETDOT, &&L_SETDOT, &&L_GETIND, &&L_SETIND, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY,
         &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_UNARY, &&L_BINARY,
         &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_UNARY, &&L_UNARY, &&L_UNARY,
@@ -140,7 +141,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_POP2, &&L_DUP, &&L_DUP2, &&L_SWAP, &&L_PUSH_NULL, &&L_PUSH_INT, &&L_PUSH_INT0, &&L_PUSH_INT1,
         &&L_PUSH_FLOAT, &&L_PUSH_STRING, &&L_PUSH_NEW_TABLE, &&L_PUSH_FUNCTION, &&L_PUSH_THIS, &&L_GET_LOCAL,
         &&L_SET_LOCAL, &&L_GET_GLOBAL, &&L_SET_GLOBAL, &&L_GET_THIS_MEMBER, &&L_SET_THIS_MEMBER,
-        &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK};
+        &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK,
+        // Runs fused when the code was stored (fused_ops.h).
+        &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
+        &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ};
     uint32_t op;
 
 // Function objects hold only opcodes of the set: the builder turns any
@@ -170,6 +174,47 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
 
   L_NOP:
     DISPATCH();
+
+  // ip is at the run's second word on entry.
+  L_FUSED_GET_LOCAL2:
+    sp[0] = stack[base + int(ip[0])];
+    sp[1] = stack[base + int(ip[2])];
+    sp += 2;
+    ip += 3;
+    DISPATCH();
+  L_FUSED_INC_LOCAL: {
+    gmVariable* local = stack + base + int(ip[0]);
+    if (local->m_type == GM_INT) {
+      local->m_int = int32_t(uint32_t(local->m_int) + 1u);
+      ip += 5;
+      DISPATCH();
+    }
+    *sp++ = *local;  // not an int: the run goes on one instruction at a time
+    ++ip;
+    DISPATCH();
+  }
+  L_FUSED_CMP_BZ: {
+    const gmVariable& x = sp[-2];
+    const gmVariable& y = sp[-1];
+    const uint32_t cmp = op - GM_FUSED_LT_BZ + OP_LT;
+    bool holds;
+    if (x.m_type == GM_INT && y.m_type == GM_INT) {
+      const int32_t a = x.m_int, b = y.m_int;
+      holds = cmp == OP_LT ? a < b : cmp == OP_GT ? a > b : cmp == OP_LTE ? a <= b
+            : cmp == OP_GTE ? a >= b : cmp == OP_EQ ? a == b : a != b;
+    } else if (x.m_type == GM_FLOAT && y.m_type == GM_FLOAT) {
+      const float a = x.m_float, b = y.m_float;
+      holds = cmp == OP_LT ? a < b : cmp == OP_GT ? a > b : cmp == OP_LTE ? a <= b
+            : cmp == OP_GTE ? a >= b : cmp == OP_EQ ? a == b : a != b;
+    } else {
+      op = cmp;  // the general comparison, then the branch as stored
+      goto L_BINARY;
+    }
+    sp -= 2;
+    // ip is at the branch_if_zero; its target follows.
+    ip = holds ? ip + 2 : code + (ip[1] >> 2);
+    DISPATCH();
+  }
 
   L_LINE:
     if (m_debugMode && m_lineHook) {

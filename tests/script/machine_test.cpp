@@ -247,3 +247,31 @@ TEST_F(MachineFixture, LoadedWordsOutsideTheInstructionSetAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineFixture, ABranchIntoTheMiddleOfAFusedRunRunsTheOriginalInstructions) {
+    using namespace velm::bytecode;
+    // get_local 0, push_int1, add, set_local 0 at words 4..9 is fused; the
+    // branch enters it at push_int1 with 5 already on the stack.
+    std::vector<uint32_t> code = {OP_PUSH_INT, 5,  OP_BRANCH,    24, OP_GET_LOCAL, 0,
+                                  OP_PUSH_INT1, OP_ADD, OP_SET_LOCAL, 0, OP_GET_LOCAL, 0,
+                                  OP_SET_GLOBAL, 0, OP_RETURN_NULL};
+    CompiledUnit unit;
+    unit.strings.push_back("sum");
+    FunctionInfo f;
+    f.root = true;
+    f.code = code;
+    f.numLocals = 1;
+    f.maxStack = 2;
+    unit.functions.push_back(f);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteLibrary(unit, false, "", &bytes));
+    ASSERT_TRUE(m.RunLibrary(bytes.data(), bytes.size()));
+    EXPECT_EQ(Log(), std::vector<std::string>{});
+    gmVariable sum = m.GetGlobal("sum");
+    EXPECT_EQ(sum.m_type, GM_INT);
+    EXPECT_EQ(sum.m_int, 6);
+}
+
+}  // namespace
