@@ -81,6 +81,12 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
     if (op == OP_GET_LOCAL && i + 5 < a_words && a_code[i + 2] == OP_PUSH_INT1 && a_code[i + 3] == OP_ADD &&
         a_code[i + 4] == OP_SET_LOCAL && a_code[i + 5] == a_code[i + 1]) {
       a_code[i] = GM_FUSED_INC_LOCAL;
+    } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_PUSH_INT &&
+               gmIsFusableBinary(a_code[i + 4])) {
+      a_code[i] = GM_FUSED_LOCAL_INT_OP;
+    } else if (op == OP_GET_LOCAL && i + 3 < a_words && a_code[i + 2] == OP_PUSH_INT1 &&
+               gmIsFusableBinary(a_code[i + 3])) {
+      a_code[i] = GM_FUSED_LOCAL_ONE_OP;
     } else if (op == OP_GET_LOCAL && i + 3 < a_words && a_code[i + 2] == OP_GET_LOCAL) {
       a_code[i] = GM_FUSED_GET_LOCAL2;
     } else if (op >= OP_LT && op <= OP_NEQ && i + 2 < a_words && a_code[i + 1] == OP_BRANCH_IF_ZERO) {

@@ -21,8 +21,43 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_GTE_BZ,
   GM_FUSED_EQ_BZ,
   GM_FUSED_NEQ_BZ,
+  // get_local x, push_int k, an int operator (or a fused compare-and-branch)
+  GM_FUSED_LOCAL_INT_OP,
+  // get_local x, push_int1, an int operator (or a fused compare-and-branch)
+  GM_FUSED_LOCAL_ONE_OP,
   GM_FUSED_END
 };
+
+// The int result of a binary operator for two ints, when it is one of those
+// the fused runs do themselves (division and remainder only for divisors
+// other than 0 and -1); false for every other opcode.
+inline bool gmFusedIntOp(uint32_t a_op, int32_t a, int32_t b, int32_t* a_result) {
+  using namespace velm::bytecode;
+  switch (a_op) {
+    case OP_ADD: *a_result = int32_t(uint32_t(a) + uint32_t(b)); return true;
+    case OP_SUB: *a_result = int32_t(uint32_t(a) - uint32_t(b)); return true;
+    case OP_MUL: *a_result = int32_t(uint32_t(a) * uint32_t(b)); return true;
+    case OP_DIV: if (b == 0 || b == -1) return false; *a_result = a / b; return true;
+    case OP_MOD: if (b == 0 || b == -1) return false; *a_result = a % b; return true;
+    case OP_BITOR: *a_result = a | b; return true;
+    case OP_BITXOR: *a_result = a ^ b; return true;
+    case OP_BITAND: *a_result = a & b; return true;
+    case OP_SHIFTLEFT: *a_result = int32_t(uint32_t(a) << (uint32_t(b) & 31u)); return true;
+    case OP_SHIFTRIGHT: *a_result = a >> (uint32_t(b) & 31u); return true;
+    case OP_LT: *a_result = a < b; return true;
+    case OP_GT: *a_result = a > b; return true;
+    case OP_LTE: *a_result = a <= b; return true;
+    case OP_GTE: *a_result = a >= b; return true;
+    case OP_EQ: *a_result = a == b; return true;
+    case OP_NEQ: *a_result = a != b; return true;
+    default: return false;
+  }
+}
+
+inline bool gmIsFusableBinary(uint32_t a_op) {
+  using namespace velm::bytecode;
+  return (a_op >= OP_ADD && a_op <= OP_SHIFTRIGHT) || (a_op >= OP_LT && a_op <= OP_NEQ);
+}
 
 // Rewrites the first words of fusable runs in place (code already checked).
 void gmFuseCode(uint32_t* a_code, uint32_t a_words);

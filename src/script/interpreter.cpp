@@ -144,7 +144,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK,
         // Runs fused when the code was stored (fused_ops.h).
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
-        &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ};
+        &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP};
     uint32_t op;
 
 // Function objects hold only opcodes of the set: the builder turns any
@@ -190,6 +190,34 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       DISPATCH();
     }
     *sp++ = *local;  // not an int: the run goes on one instruction at a time
+    ++ip;
+    DISPATCH();
+  }
+  // get_local x, push_int k (or push_int1), then the operator word: at
+  // ip[3] (or ip[2]). That word may itself start a compare-and-branch.
+  L_FUSED_LOCAL_INT_OP:
+  L_FUSED_LOCAL_ONE_OP: {
+    const gmVariable& local = stack[base + int(ip[0])];
+    const bool one = op == GM_FUSED_LOCAL_ONE_OP;
+    const int32_t k = one ? 1 : int32_t(ip[2]);
+    const uint32_t* opWord = ip + (one ? 2 : 3);
+    if (local.m_type == GM_INT) {
+      const uint32_t next = *opWord;
+      int32_t r;
+      if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+        gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k, &r);
+        ip = opWord + 1;  // at the branch_if_zero
+        ip = r ? ip + 2 : code + (ip[1] >> 2);
+        DISPATCH();
+      }
+      if (gmFusedIntOp(next, local.m_int, k, &r)) {
+        sp->SetInt(r);
+        ++sp;
+        ip = opWord + 1;
+        DISPATCH();
+      }
+    }
+    *sp++ = local;  // otherwise one instruction at a time, from the push
     ++ip;
     DISPATCH();
   }
