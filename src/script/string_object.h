@@ -23,11 +23,19 @@ class gmStringObject final : public gmObject {
   int GetType() const override { return GM_STRING; }
 
   // Hash of a text as the intern table uses it: h = h * 33 + c over signed bytes.
+  // Four bytes per step (h * 33^4 + c0 * 33^3 + c1 * 33^2 + c2 * 33 + c3, all
+  // modulo 2^32) gives the same value with a shorter dependency chain.
   static uint32_t HashText(const char* a_text, int a_length) {
     uint32_t h = 0;
-    for (int i = 0; i < a_length; ++i) h = h * 33u + uint32_t(int32_t(static_cast<signed char>(a_text[i])));
+    int i = 0;
+    for (; i + 4 <= a_length; i += 4) {
+      h = h * 1185921u + Byte(a_text[i]) * 35937u + Byte(a_text[i + 1]) * 1089u + Byte(a_text[i + 2]) * 33u +
+          Byte(a_text[i + 3]);
+    }
+    for (; i < a_length; ++i) h = h * 33u + Byte(a_text[i]);
     return h;
   }
+  static uint32_t Byte(char a_c) { return uint32_t(int32_t(static_cast<signed char>(a_c))); }
 
  private:
   friend class gmHeap;
