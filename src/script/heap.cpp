@@ -66,6 +66,8 @@ gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persiste
   s->m_length = a_length;
   s->m_hash = h;
   s->m_bucketNext = *link;
+  s->m_bucketLink = link;
+  if (*link) (*link)->m_bucketLink = &s->m_bucketNext;
   *link = s;
   ++m_stringCount;
   m_objectBytes += kCountedSize[POOL_STRING];
@@ -90,9 +92,9 @@ gmUserObject* gmHeap::AllocUser(int a_type, void* a_user) {
 }
 
 void gmHeap::RemoveString(gmStringObject* a_str) {
-  gmStringObject** link = &m_buckets[a_str->m_hash & (kInternBuckets - 1)];
-  while (*link != a_str) link = &(*link)->m_bucketNext;
-  *link = a_str->m_bucketNext;
+  // Unlinked through the pointer that points at it: no walk along the chain.
+  *a_str->m_bucketLink = a_str->m_bucketNext;
+  if (a_str->m_bucketNext) a_str->m_bucketNext->m_bucketLink = a_str->m_bucketLink;
   --m_stringCount;
 }
 

@@ -43,6 +43,7 @@ class gmStringObject final : public gmObject {
   int32_t m_length = 0;
   uint32_t m_hash = 0;
   gmStringObject* m_bucketNext = nullptr;  // intern chain, ordered by text
+  gmStringObject** m_bucketLink = nullptr;  // the pointer in the chain that points here
 };
 
 inline gmVariable gmVariable::String(const gmStringObject* s) { return Object(GM_STRING, s); }
