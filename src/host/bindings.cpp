@@ -2,13 +2,6 @@
 
 namespace velm {
 
-bool CheckFloatOrIntParam(gmThread* t, int index) {
-    int type = t->ParamType(index);
-    if (type == GM_FLOAT || type == GM_INT) return true;
-    t->GetMachine()->AddLogEntry("expecting param %d as float or int", index);
-    return false;
-}
-
 bool CheckUserParam(gmThread* t, int index, int type) {
     if (t->ParamType(index) == type) return true;
     t->GetMachine()->AddLogEntry("expecting param %d as user type %d", index, type);

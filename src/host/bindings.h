@@ -17,12 +17,16 @@ inline bool CheckNumParams(gmThread* t, int n) { return gmCheckNumParams(t, n); 
 // "expecting param %d as int|float|string|table|function|vec2|vec3"
 inline bool CheckParam(gmThread* t, int index, int type) { return gmCheckParamType(t, index, type); }
 // "expecting param %d as float or int"
-bool CheckFloatOrIntParam(gmThread* t, int index);
+inline bool CheckFloatOrIntParam(gmThread* t, int index) { return gmCheckFloatOrIntParam(t, index); }
 // "expecting param %d as user type %d"
 bool CheckUserParam(gmThread* t, int index, int type);
 
 // A float or int parameter as float (call CheckFloatOrIntParam first).
 float FloatOrIntParam(gmThread* t, int index);
+
+// Truncates toward zero for engine use (pixels, counts, sizes); NaN and
+// values outside the int range give 0.
+inline int TruncToInt(float v) { return (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int>(v) : 0; }
 
 // Parameter 0 as a v2: no parameters gives (0, 0) and true; another type
 // gives (0, 0) and false.

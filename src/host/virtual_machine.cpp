@@ -86,7 +86,9 @@ void VirtualMachine::Start() {
 
     if (m_registerLibraries) m_registerLibraries(m_machine.get());
     m_machine->SetGlobal("g_dt", gmVariable::Float(m_stepSeconds));
-    m_machine->SetGlobal("g_rendering", gmVariable::Int(0));
+    // Written twice a frame: the name is made once (persistent) per machine start.
+    m_renderingKey = gmVariable::String(m_machine->AllocPermanantStringObject("g_rendering"));
+    SetRendering(0);
 
     m_mainThreadId = RunScriptFile(m_machine.get(), kMainScript, m_runByteCode);
     std::printf("'%s' Main thread: %d\n", kMainScript, m_mainThreadId);
@@ -115,7 +117,9 @@ void VirtualMachine::Update() {
     m_updateMs = CounterMs(start, CounterTicks());
 }
 
-void VirtualMachine::SetRendering(int value) { m_machine->SetGlobal("g_rendering", gmVariable::Int(value)); }
+void VirtualMachine::SetRendering(int value) {
+    m_machine->GetGlobals()->Set(m_machine.get(), m_renderingKey, gmVariable::Int(value));
+}
 
 void VirtualMachine::Render() {
     if (m_drawManager.IsNull()) return;

@@ -47,6 +47,7 @@ public:
 
 private:
     RegisterLibraries m_registerLibraries;
+    gmVariable m_renderingKey = gmVariable::Null();  // the global "g_rendering"
     static void MarkRoots(gmMachine* machine, gmGarbageCollector* gc, void* user);
     void SetRendering(int value);
 };

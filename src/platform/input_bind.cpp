@@ -32,9 +32,6 @@ int GetMousePosRel(gmThread* t) {
     return GM_OK;
 }
 
-// Truncates toward zero; NaN and out-of-range values give 0.
-int ToInt(float v) { return (v > -2147483648.0f && v < 2147483648.0f) ? int(v) : 0; }
-
 int SetMousePos(gmThread* t) {
     float x, y;
     if (t->GetNumParams() == 1) {
@@ -59,7 +56,7 @@ int SetMousePos(gmThread* t) {
     }
     // Script coordinates are bottom-up like GetMousePos.
     int height = g_window ? g_window->m_height : 0;
-    SDL_WarpMouse(Uint16(ToInt(x)), Uint16(height - ToInt(y)));
+    SDL_WarpMouse(Uint16(TruncToInt(x)), Uint16(height - TruncToInt(y)));
     return GM_OK;
 }
 

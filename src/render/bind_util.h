@@ -1,13 +1,10 @@
 #pragma once
 // Small readers shared by the rendering bindings.
+#include "host/bindings.h"
 #include "render/vec.h"
 #include "script/thread.h"
 
 namespace velm {
-
-// Truncates toward zero; NaN and values outside the int range give 0, so a
-// script's odd number can never become undefined behaviour.
-inline int TruncToInt(float v) { return (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int>(v) : 0; }
 
 inline bool IsNumberParam(gmThread* t, int index) {
     const int type = t->ParamType(index);

@@ -600,6 +600,13 @@ bool gmCheckParamType(gmThread* a_thread, int a_index, int a_type) {
   return false;
 }
 
+bool gmCheckFloatOrIntParam(gmThread* a_thread, int a_index) {
+  const int type = a_thread->ParamType(a_index);
+  if (type == GM_INT || type == GM_FLOAT) return true;
+  a_thread->GetMachine()->AddLogEntry("expecting param %d as float or int", a_index);
+  return false;
+}
+
 void gmRegisterCoreLibrary(gmMachine* a_machine) {
   a_machine->AddLibrary(nullptr, kCoreLibrary, int(sizeof(kCoreLibrary) / sizeof(kCoreLibrary[0])));
 }

@@ -12,3 +12,5 @@ void gmRegisterCoreLibrary(gmMachine* a_machine);
 // machine's log and yields false.
 bool gmCheckNumParams(gmThread* a_thread, int a_count);
 bool gmCheckParamType(gmThread* a_thread, int a_index, int a_type);
+// "expecting param %d as float or int" unless parameter a_index is a number.
+bool gmCheckFloatOrIntParam(gmThread* a_thread, int a_index);

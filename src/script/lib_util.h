@@ -13,13 +13,6 @@
 inline bool gmIsNumber(const gmVariable& a_v) { return a_v.m_type == GM_INT || a_v.m_type == GM_FLOAT; }
 inline float gmToFloat(const gmVariable& a_v) { return a_v.m_type == GM_INT ? float(a_v.m_int) : a_v.m_float; }
 
-// Writes "expecting param %d as float or int" unless parameter a_index is a number.
-inline bool gmCheckFloatOrIntParam(gmThread* a_thread, int a_index) {
-  if (gmIsNumber(a_thread->Param(a_index))) return true;
-  a_thread->GetMachine()->AddLogEntry("expecting param %d as float or int", a_index);
-  return false;
-}
-
 // Truncates toward zero. NaN gives 0 and values beyond the int range saturate,
 // so a conversion never traps or yields an undefined value.
 inline int gmFloatToInt(double a_f) {

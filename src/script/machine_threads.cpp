@@ -30,10 +30,6 @@ void InsertBefore(gmThread* a_at, gmThread* a_thread) {
   a_at->m_listPrev = a_thread;
 }
 
-uint32_t KeyHash(const gmVariable& a_v) {
-  return a_v.m_type > GM_LAST_VALUE_TYPE ? (a_v.m_bits >> 2) : a_v.m_bits;
-}
-
 // CRC-32, reflected polynomial 0xEDB88320, initial and final inversion.
 uint32_t Crc32(const char* a_text, size_t a_len) {
   uint32_t crc = 0xFFFFFFFFu;
@@ -367,7 +363,8 @@ int gmMachine::Advance(int a_deltaMs) {
 // -------------------------------------------------------------- signals
 
 gmBlock*& gmMachine::BlockBucket(const gmVariable& a_value) {
-  return m_blockTable[KeyHash(a_value) & (kBlockBuckets - 1)];
+  // Keys hash as table keys do.
+  return m_blockTable[gmTableObject::Hash(a_value) & (kBlockBuckets - 1)];
 }
 
 void gmMachine::RemoveBlocks(gmThread* a_thread) {
