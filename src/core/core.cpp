@@ -43,7 +43,10 @@ void Core::Init() {
     // The sound system comes here.
     CreateInput();
     // Imgui comes here.
-    CreateVirtualMachine(RegisterScriptLibraries)->m_restartKey = [] {
+    auto newGraph = [](float minVal, float maxVal, int32_t width, int32_t height, int32_t maxValues) {
+        return new LineGraph(minVal, maxVal, width, height, maxValues);
+    };
+    CreateVirtualMachine(RegisterScriptLibraries, newGraph)->m_restartKey = [] {
         return g_input && g_input->DidKeyJustGoDown("F5");
     };
 

@@ -7,6 +7,8 @@
 #include "core/config_file.h"
 #include "host/script_files.h"
 #include "host/table_writer.h"
+// Only the type, for releasing the graphs; making them is the caller's part.
+#include "render/line_graph.h"
 
 namespace velm {
 
@@ -25,7 +27,7 @@ void PrintToStdout(gmMachine*, const char* text) {
 
 }  // namespace
 
-VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries)
+VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, NewGraph newGraph)
     : m_machine(std::make_unique<gmMachine>()), m_registerLibraries(registerLibraries) {
     m_machine->GetGC().SetAutoAdjust(false);
     m_machine->SetPrintCallback(PrintToStdout);
@@ -37,6 +39,10 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries)
     m_machine->m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
         return SaveTableToFile(machine, table, path) ? 1 : 0;
     };
+    if (newGraph) {
+        m_updateGraph = newGraph(0.0f, 16.0f, 200, 100, 128);
+        m_memoryGraph = newGraph(0.0f, 16.0f, 200, 100, 128);
+    }
 }
 
 VirtualMachine::~VirtualMachine() {
@@ -152,8 +158,9 @@ void VirtualMachine::Restart() {
     m_console.Log("Restarting Virtual Machine complete!");
 }
 
-VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries) {
-    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries);
+VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries,
+                                     VirtualMachine::NewGraph newGraph) {
+    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries, newGraph);
     return g_virtualMachine;
 }
 
