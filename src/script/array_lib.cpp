@@ -83,7 +83,7 @@ int Array_Resize(gmThread* a_thread) {
   gmVariable* e = AllocElements(machine, n);
   const int keep = n < array->m_count ? n : array->m_count;
   ShadeDropped(a_thread, array->m_elements + keep, array->m_count - keep);
-  if (keep > 0) std::memcpy(e, array->m_elements, sizeof(gmVariable) * size_t(keep));
+  if (keep > 0) std::memcpy(static_cast<void*>(e), array->m_elements, sizeof(gmVariable) * size_t(keep));
   machine->GetHeap().Free(array->m_elements);
   array->m_elements = e;
   array->m_count = n;
@@ -107,11 +107,11 @@ int Array_Shift(gmThread* a_thread) {
   const int by = int(n < 0 ? -n : n);
   if (n > 0) {
     ShadeDropped(a_thread, e + count - by, by);
-    std::memmove(e + by, e, sizeof(gmVariable) * size_t(count - by));
+    std::memmove(static_cast<void*>(e + by), e, sizeof(gmVariable) * size_t(count - by));
     SetNulls(e, by);
   } else {
     ShadeDropped(a_thread, e, by);
-    std::memmove(e, e + by, sizeof(gmVariable) * size_t(count - by));
+    std::memmove(static_cast<void*>(e), e + by, sizeof(gmVariable) * size_t(count - by));
     SetNulls(e + count - by, by);
   }
   return GM_OK;
@@ -143,7 +143,7 @@ int Array_Move(gmThread* a_thread) {
   if (count > size - src) count = size - src;
   if (count <= 0) return GM_OK;
   ShadeDropped(a_thread, array->m_elements + dst, int(count));
-  std::memmove(array->m_elements + dst, array->m_elements + src, sizeof(gmVariable) * size_t(count));
+  std::memmove(static_cast<void*>(array->m_elements + dst), array->m_elements + src, sizeof(gmVariable) * size_t(count));
   return GM_OK;
 }
 

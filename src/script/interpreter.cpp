@@ -185,7 +185,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   L_FUSED_INC_LOCAL: {
     gmVariable* local = stack + base + int(ip[0]);
     if (local->m_type == GM_INT) {
-      local->m_int = int32_t(uint32_t(local->m_int) + 1u);
+      local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
       ip += 5;
       DISPATCH();
     }
@@ -302,36 +302,36 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     if (a->m_type == GM_INT && b.m_type == GM_INT) {
       const int32_t x = a->m_int, y = b.m_int;
       switch (op) {
-        case OP_ADD: a->m_int = int32_t(uint32_t(x) + uint32_t(y)); --sp; DISPATCH();
-        case OP_SUB: a->m_int = int32_t(uint32_t(x) - uint32_t(y)); --sp; DISPATCH();
-        case OP_MUL: a->m_int = int32_t(uint32_t(x) * uint32_t(y)); --sp; DISPATCH();
-        case OP_LT: a->m_int = x < y; --sp; DISPATCH();
-        case OP_GT: a->m_int = x > y; --sp; DISPATCH();
-        case OP_LTE: a->m_int = x <= y; --sp; DISPATCH();
-        case OP_GTE: a->m_int = x >= y; --sp; DISPATCH();
-        case OP_EQ: a->m_int = x == y; --sp; DISPATCH();
-        case OP_NEQ: a->m_int = x != y; --sp; DISPATCH();
-        case OP_BITAND: a->m_int = x & y; --sp; DISPATCH();
-        case OP_BITOR: a->m_int = x | y; --sp; DISPATCH();
-        case OP_BITXOR: a->m_int = x ^ y; --sp; DISPATCH();
-        case OP_SHIFTLEFT: a->m_int = int32_t(uint32_t(x) << (uint32_t(y) & 31u)); --sp; DISPATCH();
-        case OP_SHIFTRIGHT: a->m_int = x >> (uint32_t(y) & 31u); --sp; DISPATCH();
+        case OP_ADD: a->SetInt(int32_t(uint32_t(x) + uint32_t(y))); --sp; DISPATCH();
+        case OP_SUB: a->SetInt(int32_t(uint32_t(x) - uint32_t(y))); --sp; DISPATCH();
+        case OP_MUL: a->SetInt(int32_t(uint32_t(x) * uint32_t(y))); --sp; DISPATCH();
+        case OP_LT: a->SetInt(x < y); --sp; DISPATCH();
+        case OP_GT: a->SetInt(x > y); --sp; DISPATCH();
+        case OP_LTE: a->SetInt(x <= y); --sp; DISPATCH();
+        case OP_GTE: a->SetInt(x >= y); --sp; DISPATCH();
+        case OP_EQ: a->SetInt(x == y); --sp; DISPATCH();
+        case OP_NEQ: a->SetInt(x != y); --sp; DISPATCH();
+        case OP_BITAND: a->SetInt(x & y); --sp; DISPATCH();
+        case OP_BITOR: a->SetInt(x | y); --sp; DISPATCH();
+        case OP_BITXOR: a->SetInt(x ^ y); --sp; DISPATCH();
+        case OP_SHIFTLEFT: a->SetInt(int32_t(uint32_t(x) << (uint32_t(y) & 31u))); --sp; DISPATCH();
+        case OP_SHIFTRIGHT: a->SetInt(x >> (uint32_t(y) & 31u)); --sp; DISPATCH();
         case OP_DIV:
           // Zero and -1 divisors take the general path with its rules.
-          if (y != 0 && y != -1) { a->m_int = x / y; --sp; DISPATCH(); }
+          if (y != 0 && y != -1) { a->SetInt(x / y); --sp; DISPATCH(); }
           break;
         case OP_MOD:
-          if (y != 0 && y != -1) { a->m_int = x % y; --sp; DISPATCH(); }
+          if (y != 0 && y != -1) { a->SetInt(x % y); --sp; DISPATCH(); }
           break;
         default: break;
       }
     } else if (a->m_type == GM_FLOAT && b.m_type == GM_FLOAT) {
       const float x = a->m_float, y = b.m_float;
       switch (op) {
-        case OP_ADD: a->m_float = x + y; --sp; DISPATCH();
-        case OP_SUB: a->m_float = x - y; --sp; DISPATCH();
-        case OP_MUL: a->m_float = x * y; --sp; DISPATCH();
-        case OP_DIV: a->m_float = x / y; --sp; DISPATCH();
+        case OP_ADD: a->SetFloat(x + y); --sp; DISPATCH();
+        case OP_SUB: a->SetFloat(x - y); --sp; DISPATCH();
+        case OP_MUL: a->SetFloat(x * y); --sp; DISPATCH();
+        case OP_DIV: a->SetFloat(x / y); --sp; DISPATCH();
         case OP_LT: a->SetInt(x < y); --sp; DISPATCH();
         case OP_GT: a->SetInt(x > y); --sp; DISPATCH();
         case OP_LTE: a->SetInt(x <= y); --sp; DISPATCH();
@@ -343,13 +343,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     } else if (a->m_type == GM_VEC2) {
       if (b.m_type == GM_VEC2) {
         switch (op) {
-          case OP_ADD: a->m_float += b.m_float; a->m_y += b.m_y; --sp; DISPATCH();
-          case OP_SUB: a->m_float -= b.m_float; a->m_y -= b.m_y; --sp; DISPATCH();
+          case OP_ADD: a->SetVec2(a->m_float + b.m_float, a->m_y + b.m_y); --sp; DISPATCH();
+          case OP_SUB: a->SetVec2(a->m_float - b.m_float, a->m_y - b.m_y); --sp; DISPATCH();
           default: break;
         }
       } else if (b.m_type == GM_FLOAT && op == OP_MUL) {
-        a->m_float *= b.m_float;
-        a->m_y *= b.m_float;
+        a->SetVec2(a->m_float * b.m_float, a->m_y * b.m_float);
         --sp;
         DISPATCH();
       }
@@ -568,7 +567,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       goto error;
     }
     LOAD();
-    std::memcpy(n->m_stack, stack + base - 2, size_t(slots) * sizeof(gmVariable));
+    std::memcpy(static_cast<void*>(n->m_stack), stack + base - 2, size_t(slots) * sizeof(gmVariable));
     n->m_top = slots;
     n->m_base = 2;
     gmStackFrame* f = NewFrame();
@@ -590,7 +589,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     // The operands become the parameters of a call with a null `this`: the
     // result lands where the first operand was.
     gmVariable* first = sp - numArgs;
-    std::memmove(first + 2, first, size_t(numArgs) * sizeof(gmVariable));
+    std::memmove(static_cast<void*>(first + 2), first, size_t(numArgs) * sizeof(gmVariable));
     first[0].SetNull();
     first[1] = gmVariable::Object(GM_FUNCTION, scriptFn);
     sp += 2;

@@ -86,7 +86,7 @@ bool gmThread::Touch(int a_extra) {
     if (size * int(sizeof(gmVariable)) > GM_THREAD_MAX_GROW_BYTES) return false;
     size *= 2;
   }
-  auto* grown = static_cast<gmVariable*>(std::realloc(m_stack, size_t(size) * sizeof(gmVariable)));
+  auto* grown = static_cast<gmVariable*>(std::realloc(static_cast<void*>(m_stack), size_t(size) * sizeof(gmVariable)));
   if (!grown) return false;
   m_stack = grown;
   m_size = size;

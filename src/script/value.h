@@ -42,6 +42,13 @@ enum gmType : int32_t {
 constexpr int32_t GM_LAST_VALUE_TYPE = GM_VEC3;
 
 struct gmVariable {
+  gmVariable() = default;
+  gmVariable(const gmVariable& o) { CopyHalves(this, &o); }
+  gmVariable& operator=(const gmVariable& o) {
+    CopyHalves(this, &o);
+    return *this;
+  }
+
   int32_t m_type;
   union {
     int32_t m_int;
@@ -52,60 +59,78 @@ struct gmVariable {
   float m_y;
   float m_z;
 
+  // Built with SetLow so that the type id and word 1 leave as one 8-byte
+  // store (see SetLow).
   static gmVariable Null() {
     gmVariable v;
-    v.m_type = GM_NULL;
-    v.m_bits = 0;
+    v.SetNull();
     return v;
   }
   static gmVariable Int(int32_t i) {
     gmVariable v;
-    v.m_type = GM_INT;
-    v.m_int = i;
+    v.SetInt(i);
     return v;
   }
   static gmVariable Float(float f) {
     gmVariable v;
-    v.m_type = GM_FLOAT;
-    v.m_float = f;
+    v.SetFloat(f);
     return v;
   }
   static gmVariable Vec2(float x, float y) {
     gmVariable v;
-    v.m_type = GM_VEC2;
-    v.m_float = x;
-    v.m_y = y;
+    v.SetVec2(x, y);
     return v;
   }
   static gmVariable Vec3(float x, float y, float z) {
     gmVariable v;
-    v.m_type = GM_VEC3;
-    v.m_float = x;
-    v.m_y = y;
-    v.m_z = z;
+    v.SetLow(GM_VEC3, Bits(x));
+    v.SetHigh(y, z);
     return v;
   }
   static gmVariable Object(int32_t type, const gmObject* obj) {
     gmVariable v;
-    v.m_type = type;
-    v.m_ref = gmRangeEncode(obj);
+    v.SetLow(type, gmRangeEncode(obj));
     return v;
   }
   static gmVariable String(const gmStringObject* s);
   static gmVariable Table(const gmTableObject* t);
   static gmVariable User(const gmUserObject* u);
 
-  void SetNull() {
-    m_type = GM_NULL;
-    m_bits = 0;
+  // The setters write the type id and word 1 as one 8-byte store, and the
+  // interpreter copies values as two 8-byte halves (CopyHalves): a load can
+  // take its data from one earlier store still in flight, but a load that
+  // spans two of them waits until both reach the cache.
+  void SetLow(int32_t type, uint32_t word1) {
+    const uint64_t low = uint64_t(uint32_t(type)) | (uint64_t(word1) << 32);
+    std::memcpy(static_cast<void*>(this), &low, sizeof low);
   }
-  void SetInt(int32_t i) {
-    m_type = GM_INT;
-    m_int = i;
+  void SetNull() { SetLow(GM_NULL, 0); }
+  void SetInt(int32_t i) { SetLow(GM_INT, uint32_t(i)); }
+  void SetHigh(float y, float z) {
+    const uint64_t high = uint64_t(Bits(y)) | (uint64_t(Bits(z)) << 32);
+    std::memcpy(reinterpret_cast<char*>(this) + 8, &high, sizeof high);
   }
-  void SetFloat(float f) {
-    m_type = GM_FLOAT;
-    m_float = f;
+  void SetFloat(float f) { SetLow(GM_FLOAT, Bits(f)); }
+  void SetVec2(float x, float y) {
+    SetLow(GM_VEC2, Bits(x));
+    SetHigh(y, 0.0f);
+  }
+  static uint32_t Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+  }
+  static void CopyHalves(gmVariable* dst, const gmVariable* src) {
+    uint64_t low, high;
+    std::memcpy(&low, src, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(src) + 8, 8);
+#if defined(__GNUC__)
+    // Keeps the halves in general registers: merged into one 16-byte move
+    // they would defeat the point.
+    __asm__("" : "+r"(low), "+r"(high));
+#endif
+    std::memcpy(static_cast<void*>(dst), &low, 8);
+    std::memcpy(reinterpret_cast<char*>(dst) + 8, &high, 8);
   }
 
   bool IsNull() const { return m_type == GM_NULL; }
