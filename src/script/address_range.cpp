@@ -14,8 +14,10 @@ char* g_base = nullptr;
 namespace {
 
 // The range is reserved inaccessible and committed in steps, so an idle
-// process costs address space only.
-constexpr size_t kCommitStep = 64 * kSlabSize;
+// process costs address space only. Steps are huge-page sized and aligned,
+// and huge pages are asked for: a growing heap then takes one page fault
+// per 2 MiB rather than one per 4 KiB.
+constexpr size_t kCommitStep = size_t(2) << 20;
 
 struct Range {
   std::mutex lock;
@@ -36,12 +38,19 @@ void Reserve(Range& r) {
   // tried when the system refuses that much address space.
   static const size_t sizes[] = {size_t(4) << 30, size_t(1) << 30, size_t(256) << 20};
   for (size_t size : sizes) {
-    void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    char* p = static_cast<char*>(
+        mmap(nullptr, size + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
     if (p != MAP_FAILED) {
-      g_base = static_cast<char*>(p);
+      const size_t lead = (kCommitStep - reinterpret_cast<uintptr_t>(p) % kCommitStep) % kCommitStep;
+      if (lead) munmap(p, lead);
+      munmap(p + lead + size, kCommitStep - lead);
+      g_base = p + lead;
+#ifdef MADV_HUGEPAGE
+      madvise(g_base, size, MADV_HUGEPAGE);
+#endif
       r.reserved = size - kSlabSize;  // the last slab stays unused so offsets fit 32 bits
       r.bump = kSlabSize;             // the first slab is never used: offset 0 means "none"
-      r.committed = kSlabSize;
+      r.committed = kSlabSize;  // ... and stays inaccessible
       return;
     }
   }
@@ -66,7 +75,8 @@ void* AllocSlab() {
     std::abort();
   }
   if (r.bump + kSlabSize > r.committed) {
-    size_t step = kCommitStep;
+    // Up to the next step boundary, so every later step is one whole huge page.
+    size_t step = kCommitStep - r.committed % kCommitStep;
     if (r.committed + step > r.reserved) step = r.reserved - r.committed;
     if (mprotect(g_base + r.committed, step, PROT_READ | PROT_WRITE) != 0) {
       std::fprintf(stderr, "gm: cannot commit script object memory\n");

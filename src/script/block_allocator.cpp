@@ -1,5 +1,7 @@
 #include "script/block_allocator.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -25,7 +27,32 @@ void* MallocOrDie(size_t n) {
   return p;
 }
 
+// Chunks are carved from regions of this size, mapped with transparent huge
+// pages asked for: a growing heap then takes one page fault per region
+// rather than one per 4 KiB page (faults dominated allocation-heavy scripts).
+constexpr size_t kRegionSize = size_t(2) << 20;
+
+// A region aligned to its size, as huge pages need.
+void* MapRegion() {
+  char* mem = static_cast<char*>(
+      mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (mem == MAP_FAILED) throw std::bad_alloc();
+  const size_t lead = (kRegionSize - reinterpret_cast<uintptr_t>(mem) % kRegionSize) % kRegionSize;
+  if (lead) munmap(mem, lead);
+  munmap(mem + lead + kRegionSize, kRegionSize - lead);
+  mem += lead;
+#ifdef MADV_HUGEPAGE
+  madvise(mem, kRegionSize, MADV_HUGEPAGE);
+#endif
+  return mem;
+}
+
 }  // namespace
+
+struct gmBlockAllocator::Region {
+  Region* m_next;
+  size_t m_used;
+};
 
 struct gmBlockAllocator::LargeHeader {
   LargeHeader* m_prev;
@@ -35,7 +62,7 @@ struct gmBlockAllocator::LargeHeader {
   uint32_t m_class;  // kLargeTag, directly before the block
 };
 
-gmBlockAllocator::gmBlockAllocator() : m_chunks(nullptr), m_large(nullptr), m_bytes(0) {
+gmBlockAllocator::gmBlockAllocator() : m_regions(nullptr), m_large(nullptr), m_bytes(0) {
   for (auto& f : m_free) f = nullptr;
 }
 
@@ -53,16 +80,22 @@ size_t gmBlockAllocator::CountedSize(size_t a_size) {
   return a_size > kMaxSmall ? a_size : kClassSize[ClassOf(a_size)];
 }
 
+char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
+  if (!m_regions || m_regions->m_used + a_bytes > kRegionSize) {
+    Region* r = static_cast<Region*>(MapRegion());
+    r->m_next = m_regions;
+    r->m_used = sizeof(Region);
+    m_regions = r;
+  }
+  char* chunk = reinterpret_cast<char*>(m_regions) + m_regions->m_used;
+  m_regions->m_used += a_bytes;
+  return chunk;
+}
+
 void gmBlockAllocator::Refill(int a_class) {
   const size_t stride = kSmallHeader + kClassSize[a_class];
   const uint32_t n = kCellsPerChunk[a_class];
-  const size_t bytes = sizeof(Chunk) + stride * n;
-  char* mem = static_cast<char*>(MallocOrDie(bytes));
-  Chunk* chunk = reinterpret_cast<Chunk*>(mem);
-  chunk->m_size = bytes;
-  chunk->m_next = m_chunks;
-  m_chunks = chunk;
-  char* cells = mem + sizeof(Chunk);
+  char* cells = CarveChunk(stride * n);
   // Thread the cells onto the free list in address order.
   FreeCell* head = m_free[a_class];
   for (uint32_t i = n; i-- > 0;) {
@@ -122,11 +155,11 @@ void gmBlockAllocator::ReleaseAll() {
     std::free(m_large);
     m_large = n;
   }
-  while (m_chunks) {
-    Chunk* n = m_chunks->m_next;
-    GM_UNPOISON(m_chunks, m_chunks->m_size);
-    std::free(m_chunks);
-    m_chunks = n;
+  while (m_regions) {
+    Region* n = m_regions->m_next;
+    GM_UNPOISON(m_regions, kRegionSize);
+    munmap(m_regions, kRegionSize);
+    m_regions = n;
   }
   for (auto& f : m_free) f = nullptr;
   m_bytes = 0;

@@ -2,8 +2,8 @@
 // (string texts, table node arrays, function code).
 //
 // Requests up to 512 bytes are served from size classes 8, 16, 24, 32, 64, 128,
-// 256, 512 (free list per class, chunks of 64/32/16 cells); larger ones are
-// separate allocations kept in a list. Bytes() counts the class size (or the
+// 256, 512 (free list per class, chunks of 64/32/16 cells carved from 2 MiB
+// regions); larger ones are separate allocations kept in a list. Bytes() counts the class size (or the
 // exact size of a large block) of every live block; it is part of the memory
 // usage scripts see.
 //
@@ -38,17 +38,15 @@ class gmBlockAllocator {
   struct FreeCell {
     FreeCell* m_next;
   };
-  struct Chunk {
-    Chunk* m_next;
-    size_t m_size;
-  };
+  struct Region;
   struct LargeHeader;
 
   static int ClassOf(size_t a_size);
+  char* CarveChunk(size_t a_bytes);
   void Refill(int a_class);
 
   FreeCell* m_free[kNumClasses];
-  Chunk* m_chunks;
+  Region* m_regions;
   LargeHeader* m_large;
   size_t m_bytes;
 };
