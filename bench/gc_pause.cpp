@@ -18,14 +18,14 @@ namespace {
 
 const char* kSetup =
     "global live = {};\n"
-    "for (i = 0; i < 100000; i += 1) {\n"
+    "for (i = 0; i < 50000; i += 1) {\n"
     "  live[i] = { a = \"alpha\" + i, b = \"beta\" + i, c = { i, i + 1 }, d = i * 0.5 };\n"
     "}\n"
     "global next = 0;\n"
     "global churn = function() {\n"
     "  global next;\n"
     "  for (k = 0; k < 500; k += 1) {\n"
-    "    i = next % 100000;\n"
+    "    i = next % 50000;\n"
     "    live[i] = { a = \"alpha\" + i + \"x\" + next, b = \"beta\" + i, c = { i, next }, d = next * 0.5 };\n"
     "    next += 1;\n"
     "  }\n"

@@ -30,7 +30,7 @@ inline int CompareText(const char* a, int an, const char* b, int bn) {
 
 gmStringObject* gmHeap::FindString(const char* a_text, int a_length) const {
   const uint32_t h = gmStringObject::HashText(a_text, a_length);
-  for (gmStringObject* s = m_buckets[h & (kInternBuckets - 1)]; s; s = s->m_bucketNext) {
+  for (gmStringObject* s = m_buckets[h & (m_bucketCount - 1)]; s; s = s->m_bucketNext) {
     int c = CompareText(s->m_string, s->m_length, a_text, a_length);
     if (c == 0) return s;
     if (c > 0) break;
@@ -41,7 +41,7 @@ gmStringObject* gmHeap::FindString(const char* a_text, int a_length) const {
 gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persistent) {
   if (a_length < 0) a_length = int(std::strlen(a_text));
   const uint32_t h = gmStringObject::HashText(a_text, a_length);
-  gmStringObject** link = &m_buckets[h & (kInternBuckets - 1)];
+  gmStringObject** link = &m_buckets[h & (m_bucketCount - 1)];
   for (gmStringObject* s = *link; s; s = *link) {
     int c = (s->m_hash == h && s->m_length == a_length) ? std::memcmp(s->m_string, a_text, size_t(a_length))
                                                         : CompareText(s->m_string, s->m_length, a_text, a_length);
@@ -71,12 +71,36 @@ gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persiste
   *link = s;
   ++m_stringCount;
   m_objectBytes += kCountedSize[POOL_STRING];
+  if (m_stringCount > 2 * m_bucketCount) GrowBuckets();
   if (a_persistent) {
     m_gc.LinkPersistent(s);
   } else {
     m_gc.LinkNew(s);
   }
   return s;
+}
+
+void gmHeap::GrowBuckets() {
+  const size_t n = m_bucketCount;
+  auto* grown = static_cast<gmStringObject**>(std::calloc(2 * n, sizeof(gmStringObject*)));
+  if (!grown) return;  // longer chains, still correct
+  // Chain b splits into b and b + n; walking it in order and appending to
+  // each tail keeps both halves ordered by text.
+  for (size_t b = 0; b < n; ++b) {
+    gmStringObject** tails[2] = {&grown[b], &grown[b + n]};
+    for (gmStringObject* s = m_buckets[b]; s;) {
+      gmStringObject* next = s->m_bucketNext;
+      gmStringObject**& tail = tails[(s->m_hash & n) ? 1 : 0];
+      *tail = s;
+      s->m_bucketLink = tail;
+      s->m_bucketNext = nullptr;
+      tail = &s->m_bucketNext;
+      s = next;
+    }
+  }
+  std::free(m_buckets);
+  m_buckets = grown;
+  m_bucketCount = 2 * n;
 }
 
 gmStringObject* gmHeap::AllocString(const char* a_text, int a_length) { return Intern(a_text, a_length, false); }
@@ -110,7 +134,7 @@ void gmHeap::DestroyAll() {
   m_gc.DestroyAll();
   for (auto& p : m_pools) p.ReleaseAll();
   m_blocks.ReleaseAll();
-  std::memset(m_buckets, 0, sizeof(gmStringObject*) * kInternBuckets);
+  std::memset(m_buckets, 0, sizeof(gmStringObject*) * m_bucketCount);
   m_stringCount = 0;
   m_objectBytes = 0;
 }

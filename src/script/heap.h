@@ -30,6 +30,9 @@ class gmHeap {
  public:
   enum Pool { POOL_STRING, POOL_TABLE, POOL_FUNCTION, POOL_USER, POOL_COUNT };
   static constexpr uint32_t kCountedSize[POOL_COUNT] = {28, 32, 60, 24};
+  // Buckets of the intern table at start; the table doubles whenever it holds
+  // more than two strings per bucket, so chains stay short however many
+  // strings a script keeps.
   static constexpr int kInternBuckets = 8192;
 
   explicit gmHeap(gmMachine* a_machine);
@@ -81,7 +84,10 @@ class gmHeap {
   gmBlockAllocator m_blocks;
   gmObjectPool m_pools[POOL_COUNT];
   size_t m_objectBytes = 0;
-  gmStringObject** m_buckets;  // kInternBuckets chains, each ordered by text
+  void GrowBuckets();
+
+  gmStringObject** m_buckets;  // m_bucketCount chains, each ordered by text
+  size_t m_bucketCount = kInternBuckets;
   size_t m_stringCount = 0;
   gmGarbageCollector m_gc;  // last: destroyed first, while the pools still exist
 };

@@ -133,6 +133,39 @@ TEST_F(Heap, PersistentStringsSurviveCollection) {
   EXPECT_TRUE(p->IsPersistent());
 }
 
+TEST_F(Heap, InternTableKeepsEveryStringThroughGrowthAndRemoval) {
+  // Far more strings than the table starts with buckets, so it grows several
+  // times while persistent and collectable strings are mixed; chains split on
+  // growth must keep every string findable, and removal must still unlink.
+  const int n = 5 * gmHeap::kInternBuckets;
+  std::vector<gmStringObject*> made(size_t(n), nullptr);
+  for (int k = 0; k < n; ++k) {
+    const int i = int((uint32_t(k) * 7919u) % uint32_t(n));  // scrambled order
+    const std::string text = "s" + std::to_string(i);
+    made[size_t(i)] = (i % 3 == 0) ? machine.AllocPermanantStringObject(text.c_str())
+                                   : machine.AllocStringObject(text.c_str());
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::string text = "s" + std::to_string(i);
+    ASSERT_EQ(machine.GetHeap().FindString(text.data(), int(text.size())), made[size_t(i)]) << text;
+    ASSERT_EQ(machine.AllocStringObject(text.c_str()), made[size_t(i)]) << text;
+  }
+  machine.FullCollect();
+  for (int i = 0; i < n; ++i) {
+    const std::string text = "s" + std::to_string(i);
+    gmStringObject* found = machine.GetHeap().FindString(text.data(), int(text.size()));
+    if (i % 3 == 0) {
+      ASSERT_EQ(found, made[size_t(i)]) << text;
+    } else {
+      ASSERT_EQ(found, nullptr) << text;
+    }
+  }
+  // Texts made again after the collection are new, single objects.
+  gmStringObject* again = machine.AllocStringObject("s1");
+  EXPECT_EQ(machine.AllocStringObject("s1"), again);
+  EXPECT_EQ(std::string(again->GetString()), "s1");
+}
+
 struct DestructLog {
   static std::vector<intptr_t> ids;
   static void Destruct(gmMachine*, gmUserObject* u) { ids.push_back(reinterpret_cast<intptr_t>(u->m_user)); }
