@@ -40,7 +40,10 @@ gmStringObject* gmHeap::FindString(const char* a_text, int a_length) const {
 
 gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persistent) {
   if (a_length < 0) a_length = int(std::strlen(a_text));
-  const uint32_t h = gmStringObject::HashText(a_text, a_length);
+  return Intern(a_text, a_length, gmStringObject::HashText(a_text, a_length), a_persistent);
+}
+
+gmStringObject* gmHeap::Intern(const char* a_text, int a_length, uint32_t h, bool a_persistent) {
   gmStringObject** link = &m_buckets[h & (m_bucketCount - 1)];
   for (gmStringObject* s = *link; s; s = *link) {
     int c = (s->m_hash == h && s->m_length == a_length) ? std::memcmp(s->m_string, a_text, size_t(a_length))

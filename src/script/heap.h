@@ -41,6 +41,10 @@ class gmHeap {
   gmHeap& operator=(const gmHeap&) = delete;
 
   gmStringObject* AllocString(const char* a_text, int a_length = -1);
+  // The same with the text's hash already known (gmStringObject::HashText).
+  gmStringObject* AllocStringHashed(const char* a_text, int a_length, uint32_t a_hash) {
+    return Intern(a_text, a_length, a_hash, false);
+  }
   gmStringObject* AllocPersistentString(const char* a_text, int a_length = -1);
   gmStringObject* FindString(const char* a_text, int a_length) const;
   gmTableObject* AllocTable();
@@ -79,6 +83,7 @@ class gmHeap {
 
  private:
   gmStringObject* Intern(const char* a_text, int a_length, bool a_persistent);
+  gmStringObject* Intern(const char* a_text, int a_length, uint32_t a_hash, bool a_persistent);
 
   gmMachine* m_machine;
   gmBlockAllocator m_blocks;

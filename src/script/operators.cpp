@@ -249,7 +249,10 @@ void StrAdd(gmThread* a_thread, gmVariable* o) {
   char* buf = m->Scratch(size_t(la) + size_t(lb) + 1);
   std::memcpy(buf, a, size_t(la));
   std::memcpy(buf + la, b, size_t(lb));
-  o[0] = gmVariable::String(m->AllocStringObject(buf, la + lb));
+  // A string operand brings its hash along: only the other part is hashed.
+  const uint32_t ha = o[0].m_type == GM_STRING ? o[0].GetStringObject()->GetHash() : gmStringObject::HashText(a, la);
+  const uint32_t hb = o[1].m_type == GM_STRING ? o[1].GetStringObject()->GetHash() : gmStringObject::HashText(b, lb);
+  o[0] = gmVariable::String(m->GetHeap().AllocStringHashed(buf, la + lb, gmStringObject::HashJoin(ha, lb, hb)));
 }
 void StrLt(gmThread*, gmVariable* o) { o[0].SetInt(CompareTexts(o) < 0); }
 void StrGt(gmThread*, gmVariable* o) { o[0].SetInt(CompareTexts(o) > 0); }
@@ -397,9 +400,21 @@ const char* gmConcatText(const gmVariable& a_value, char* a_buffer, int* a_lengt
       *a_length = s->GetLength();
       return s->GetString();
     }
-    case GM_INT:
-      n = std::snprintf(a_buffer, GM_CONCAT_BUFFER, "%d", a_value.m_int);
+    case GM_INT: {
+      // "%d" by hand: formatting through printf was a quarter of string building.
+      char digits[12];
+      int d = 0;
+      uint32_t u = a_value.m_int < 0 ? 0u - uint32_t(a_value.m_int) : uint32_t(a_value.m_int);
+      do {
+        digits[d++] = char('0' + u % 10u);
+        u /= 10u;
+      } while (u);
+      n = 0;
+      if (a_value.m_int < 0) a_buffer[n++] = '-';
+      while (d) a_buffer[n++] = digits[--d];
+      a_buffer[n] = 0;
       break;
+    }
     case GM_FLOAT:
       n = std::snprintf(a_buffer, GM_CONCAT_BUFFER, "%f", double(a_value.m_float));
       break;

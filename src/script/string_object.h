@@ -36,6 +36,17 @@ class gmStringObject final : public gmObject {
     return h;
   }
   static uint32_t Byte(char a_c) { return uint32_t(int32_t(static_cast<signed char>(a_c))); }
+  // The hash of a text followed by one of a_length bytes with hash a_tail:
+  // the head's hash moves up by 33^a_length, so a concatenation hashes only
+  // its new part.
+  static uint32_t HashJoin(uint32_t a_head, int a_length, uint32_t a_tail) {
+    uint32_t scale = 1, base = 33;
+    for (uint32_t e = uint32_t(a_length); e; e >>= 1) {
+      if (e & 1) scale *= base;
+      base *= base;
+    }
+    return a_head * scale + a_tail;
+  }
 
  private:
   friend class gmHeap;

@@ -21,3 +21,22 @@ TEST(StringHash, MatchesTheBytewiseDefinition) {
         }
     }
 }
+
+TEST(StringHash, JoiningHashesEqualsHashingTheJoinedText) {
+    const char* texts[] = {"", "a", "xy", "hello", "\xe9\xfc\x80\xff", "0123456789abcdefghijklmnopqrstuvwxyz!"};
+    for (const char* head : texts) {
+        for (const char* tail : texts) {
+            const std::string h(head), t(tail), joined = h + t;
+            EXPECT_EQ(gmStringObject::HashJoin(gmStringObject::HashText(h.data(), int(h.size())), int(t.size()),
+                                               gmStringObject::HashText(t.data(), int(t.size()))),
+                      gmStringObject::HashText(joined.data(), int(joined.size())))
+                << "'" << h << "' + '" << t << "'";
+        }
+    }
+    // Long tails exercise the power by squaring.
+    const std::string head(37, 'q'), tail(1000, '\x91');
+    const std::string joined = head + tail;
+    EXPECT_EQ(gmStringObject::HashJoin(gmStringObject::HashText(head.data(), 37), 1000,
+                                       gmStringObject::HashText(tail.data(), 1000)),
+              gmStringObject::HashText(joined.data(), int(joined.size())));
+}
