@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -62,11 +63,12 @@ struct gmBlockAllocator::LargeHeader {
   uint32_t m_class;  // kLargeTag, directly before the block
 };
 
-gmBlockAllocator::gmBlockAllocator() : m_regions(nullptr), m_large(nullptr), m_bytes(0) {
-  for (auto& f : m_free) f = nullptr;
-}
+gmBlockAllocator::gmBlockAllocator() : m_regions(nullptr), m_large(nullptr), m_bytes(0) {}
 
-gmBlockAllocator::~gmBlockAllocator() { ReleaseAll(); }
+gmBlockAllocator::~gmBlockAllocator() {
+  ReleaseAll();
+  for (FreeStack& f : m_free) std::free(f.m_items);
+}
 
 int gmBlockAllocator::ClassOf(size_t a_size) {
   if (a_size <= 32) return a_size == 0 ? 0 : int((a_size - 1) >> 3);
@@ -95,18 +97,25 @@ char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
 void gmBlockAllocator::Refill(int a_class) {
   const size_t stride = kSmallHeader + kClassSize[a_class];
   const uint32_t n = kCellsPerChunk[a_class];
+  FreeStack& f = m_free[a_class];
+  // The stack can hold every cell of its class, so Free never allocates.
+  if (f.m_capacity < f.m_cells + n) {
+    uint32_t capacity = f.m_capacity ? f.m_capacity * 2 : 256;
+    while (capacity < f.m_cells + n) capacity *= 2;
+    void** items = static_cast<void**>(std::realloc(f.m_items, sizeof(void*) * capacity));
+    if (!items) throw std::bad_alloc();
+    f.m_items = items;
+    f.m_capacity = capacity;
+  }
   char* cells = CarveChunk(stride * n);
-  // Thread the cells onto the free list in address order.
-  FreeCell* head = m_free[a_class];
+  f.m_cells += n;
+  // Pushed from the end, so cells are handed out in address order.
   for (uint32_t i = n; i-- > 0;) {
     char* c = cells + i * stride;
     reinterpret_cast<SmallHeader*>(c)->m_class = uint32_t(a_class);
-    FreeCell* f = reinterpret_cast<FreeCell*>(c + kSmallHeader);
-    f->m_next = head;
-    head = f;
-    GM_POISON(f, kClassSize[a_class]);
+    GM_POISON(c + kSmallHeader, kClassSize[a_class]);
+    f.m_items[f.m_count++] = c + kSmallHeader;
   }
-  m_free[a_class] = head;
 }
 
 void* gmBlockAllocator::Alloc(size_t a_size) {
@@ -123,12 +132,12 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
     return mem + sizeof(LargeHeader);
   }
   const int c = ClassOf(a_size);
-  if (!m_free[c]) Refill(c);
-  FreeCell* f = m_free[c];
-  GM_UNPOISON(f, kClassSize[c]);
-  m_free[c] = f->m_next;
+  FreeStack& f = m_free[c];
+  if (f.m_count == 0) Refill(c);
+  void* p = f.m_items[--f.m_count];
+  GM_UNPOISON(p, kClassSize[c]);
   m_bytes += kClassSize[c];
-  return f;
+  return p;
 }
 
 void gmBlockAllocator::Free(void* a_ptr) {
@@ -142,11 +151,25 @@ void gmBlockAllocator::Free(void* a_ptr) {
     std::free(h);
     return;
   }
-  FreeCell* f = static_cast<FreeCell*>(a_ptr);
-  f->m_next = m_free[cls];
-  m_free[cls] = f;
-  m_bytes -= kClassSize[cls];
-  GM_POISON(f, kClassSize[cls]);
+  PushFree(a_ptr, int(cls));
+}
+
+void gmBlockAllocator::Free(void* a_ptr, size_t a_size) {
+  if (!a_ptr) return;
+  if (a_size > kMaxSmall) {
+    Free(a_ptr);
+    return;
+  }
+  const int cls = ClassOf(a_size);
+  assert(reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader)->m_class == uint32_t(cls));
+  PushFree(a_ptr, cls);
+}
+
+void gmBlockAllocator::PushFree(void* a_ptr, int a_class) {
+  FreeStack& f = m_free[a_class];
+  f.m_items[f.m_count++] = a_ptr;
+  m_bytes -= kClassSize[a_class];
+  GM_POISON(a_ptr, kClassSize[a_class]);
 }
 
 void gmBlockAllocator::ReleaseAll() {
@@ -161,6 +184,6 @@ void gmBlockAllocator::ReleaseAll() {
     munmap(m_regions, kRegionSize);
     m_regions = n;
   }
-  for (auto& f : m_free) f = nullptr;
+  for (FreeStack& f : m_free) f.m_count = f.m_cells = 0;
   m_bytes = 0;
 }

@@ -9,6 +9,8 @@
 //
 //   void* Alloc(size)   never null; 8-byte aligned
 //   void  Free(ptr)     ptr from Alloc (null is ignored)
+//   void  Free(ptr, size)   the same when the size asked of Alloc is known:
+//                       the freed block is then not touched at all
 //   Bytes(), ReleaseAll()
 #pragma once
 
@@ -27,6 +29,7 @@ class gmBlockAllocator {
 
   void* Alloc(size_t a_size);
   void Free(void* a_ptr);
+  void Free(void* a_ptr, size_t a_size);
   // Frees every block and chunk at once (machine reset / destruction).
   void ReleaseAll();
 
@@ -35,8 +38,14 @@ class gmBlockAllocator {
   static size_t CountedSize(size_t a_size);
 
  private:
-  struct FreeCell {
-    FreeCell* m_next;
+  // Free blocks of a class as pointers kept outside the blocks: freeing
+  // does not touch the block, which is usually cold by the time the
+  // collector destroys its owner.
+  struct FreeStack {
+    void** m_items = nullptr;
+    uint32_t m_count = 0;
+    uint32_t m_capacity = 0;
+    uint32_t m_cells = 0;  // cells of the class in all chunks
   };
   struct Region;
   struct LargeHeader;
@@ -44,8 +53,9 @@ class gmBlockAllocator {
   static int ClassOf(size_t a_size);
   char* CarveChunk(size_t a_bytes);
   void Refill(int a_class);
+  void PushFree(void* a_ptr, int a_class);
 
-  FreeCell* m_free[kNumClasses];
+  FreeStack m_free[kNumClasses];
   Region* m_regions;
   LargeHeader* m_large;
   size_t m_bytes;

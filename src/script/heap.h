@@ -63,6 +63,7 @@ class gmHeap {
 
   void* Alloc(size_t a_size) { return m_blocks.Alloc(a_size); }
   void Free(void* a_ptr) { m_blocks.Free(a_ptr); }
+  void Free(void* a_ptr, size_t a_size) { m_blocks.Free(a_ptr, a_size); }
 
   size_t MemoryUsage() const { return m_objectBytes + m_blocks.Bytes(); }
   size_t ObjectBytes() const { return m_objectBytes; }

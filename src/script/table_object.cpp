@@ -148,7 +148,7 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
     Insert(a_machine, old[i].m_key, old[i].m_value);
   }
   if (m_traceCursor > m_capacity) m_traceCursor = m_capacity;
-  a_machine->GetHeap().Free(old);
+  a_machine->GetHeap().Free(old, sizeof(gmTableNode) * size_t(oldCapacity));
 }
 
 bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) const {
@@ -179,7 +179,7 @@ gmTableObject* gmTableObject::Duplicate(gmMachine* a_machine) const {
 }
 
 void gmTableObject::Destruct(gmMachine* a_machine) {
-  a_machine->GetHeap().Free(m_nodes);
+  a_machine->GetHeap().Free(m_nodes, sizeof(gmTableNode) * size_t(m_capacity));
   m_nodes = nullptr;
   m_capacity = 0;
   m_count = 0;
