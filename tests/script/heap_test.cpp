@@ -52,6 +52,31 @@ TEST(BlockAllocator, FreedCellsAreReused) {
   EXPECT_EQ(a.Bytes(), 0u);
 }
 
+TEST(BlockAllocator, FreeWithKnownSizeCountsAndReusesLikeFree) {
+  // Sizes at class edges and a large block; each freed block comes back for
+  // the next request of its class, and many frees after a reset still work
+  // (the free stacks hold every cell ever made).
+  gmBlockAllocator a;
+  const size_t sizes[] = {1, 8, 9, 24, 33, 144, 288, 512, 513, 4000};
+  for (size_t size : sizes) {
+    void* p = a.Alloc(size);
+    EXPECT_EQ(a.Bytes(), gmBlockAllocator::CountedSize(size)) << size;
+    a.Free(p, size);
+    EXPECT_EQ(a.Bytes(), 0u) << size;
+    if (size <= gmBlockAllocator::kMaxSmall) {
+      EXPECT_EQ(a.Alloc(size), p) << size;
+    }
+    a.ReleaseAll();
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 1000; ++i) blocks.push_back(a.Alloc(144));
+    for (void* p : blocks) a.Free(p, 144);
+    EXPECT_EQ(a.Bytes(), 0u);
+    a.ReleaseAll();
+  }
+}
+
 TEST(Interning, HashOfSignedBytes) {
   EXPECT_EQ(gmStringObject::HashText("", 0), 0u);
   EXPECT_EQ(gmStringObject::HashText("a", 1), 97u);
