@@ -25,6 +25,10 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_LOCAL_INT_OP,
   // get_local x, push_int1, an int operator (or a fused compare-and-branch)
   GM_FUSED_LOCAL_ONE_OP,
+  // the increment run above, then branch target (the end of a for loop)
+  GM_FUSED_INC_LOCAL_BRANCH,
+  // get_local a, get_local b, a comparison, branch_if_zero target
+  GM_FUSED_LOCALS_CMP_BZ,
   GM_FUSED_END
 };
 

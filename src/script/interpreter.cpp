@@ -144,7 +144,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK,
         // Runs fused when the code was stored (fused_ops.h).
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
-        &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP};
+        &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
+        &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ};
     uint32_t op;
 
 // Function objects hold only opcodes of the set: the builder turns any
@@ -191,6 +192,37 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     *sp++ = *local;  // not an int: the run goes on one instruction at a time
     ++ip;
+    DISPATCH();
+  }
+  L_FUSED_INC_LOCAL_BRANCH: {
+    gmVariable* local = stack + base + int(ip[0]);
+    if (local->m_type == GM_INT) {
+      local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
+      ip = code + (ip[6] >> 2);  // the branch's target
+      DISPATCH();
+    }
+    *sp++ = *local;
+    ++ip;
+    DISPATCH();
+  }
+  // get_local a, get_local b, then the comparison word (already fused with
+  // its branch_if_zero, whose target follows).
+  L_FUSED_LOCALS_CMP_BZ: {
+    const gmVariable& x = stack[base + int(ip[0])];
+    const gmVariable& y = stack[base + int(ip[2])];
+    if (x.m_type == GM_INT && y.m_type == GM_INT) {
+      const uint32_t w = ip[3];
+      const uint32_t cmp = w >= GM_FUSED_LT_BZ ? w - GM_FUSED_LT_BZ + OP_LT : w;
+      const int32_t a = x.m_int, b = y.m_int;
+      const bool holds = cmp == OP_LT ? a < b : cmp == OP_GT ? a > b : cmp == OP_LTE ? a <= b
+                       : cmp == OP_GTE ? a >= b : cmp == OP_EQ ? a == b : a != b;
+      ip = holds ? ip + 6 : code + (ip[5] >> 2);
+      DISPATCH();
+    }
+    sp[0] = x;  // otherwise as the two reads, then the comparison as stored
+    sp[1] = y;
+    sp += 2;
+    ip += 3;
     DISPATCH();
   }
   // get_local x, push_int k (or push_int1), then the operator word: at
