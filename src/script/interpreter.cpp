@@ -284,27 +284,58 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     DISPATCH();
 
+  // Members of tables are read and written here directly, as getind and
+  // setind do; a name a table lacks still goes on to the type's members.
   L_GETDOT: {
+    if (sp[-1].m_type == GM_TABLE) {
+      const gmVariable v = sp[-1].GetTableObject()->Get(NAME_VALUE(*ip));
+      if (v.m_type != GM_NULL) {
+        sp[-1] = v;
+        ++ip;
+        DISPATCH();
+      }
+    }
     sp[0] = NAME_VALUE(*ip++);
     if (gmDoGetDot(t, sp - 1) != GM_OP_OK) goto error;
     DISPATCH();
   }
   L_SETDOT: {
+    if (sp[-2].m_type == GM_TABLE) {
+      sp[-2].GetTableObject()->Set(this, NAME_VALUE(*ip++), sp[-1]);
+      sp -= 2;
+      DISPATCH();
+    }
     sp[0] = NAME_VALUE(*ip++);
     if (gmDoSetDot(t, sp - 2) != GM_OP_OK) goto error;
     sp -= 2;
     DISPATCH();
   }
   L_GET_THIS_MEMBER: {
-    sp[0] = stack[base - 2];
+    const gmVariable& self = stack[base - 2];
+    if (self.m_type == GM_TABLE) {
+      const gmVariable v = self.GetTableObject()->Get(NAME_VALUE(*ip));
+      if (v.m_type != GM_NULL) {
+        sp[0] = v;
+        ++sp;
+        ++ip;
+        DISPATCH();
+      }
+    }
+    sp[0] = self;
     sp[1] = NAME_VALUE(*ip++);
     if (gmDoGetDot(t, sp, true) != GM_OP_OK) goto error;
     ++sp;
     DISPATCH();
   }
   L_SET_THIS_MEMBER: {
+    const gmVariable& self = stack[base - 2];
+    if (self.m_type == GM_TABLE) {
+      self.GetTableObject()->Set(this, NAME_VALUE(*ip++), sp[-1]);
+      --sp;
+      DISPATCH();
+    }
     sp[0] = sp[-1];
-    sp[-1] = stack[base - 2];
+    sp[-1] = self;
     sp[1] = NAME_VALUE(*ip++);
     if (gmDoSetDot(t, sp - 1, true) != GM_OP_OK) goto error;
     --sp;
@@ -730,9 +761,15 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     // Missing arguments and every further local start null; arguments beyond
     // the parameters are dropped.
     for (int i = numArgs; i < params + locals; ++i) stack[newBase + i].SetNull();
-    gmStackFrame* frame = NewFrame();
+    gmStackFrame* frame = m_freeFrames;
+    if (frame) {
+      m_freeFrames = frame->m_prev;
+    } else {
+      frame = NewFrame();
+    }
     frame->m_prev = t->m_frame;
     frame->m_returnAddress = callReturn;
+    frame->m_returnCode = code;
     frame->m_returnBase = base;
     frame->m_flags = callFlags;
     t->m_frame = frame;
@@ -767,6 +804,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const uint32_t* back = frame->m_returnAddress;
     const int backBase = frame->m_returnBase;
     const uint32_t flags = frame->m_flags;
+    const uint32_t* backCode = frame->m_returnCode;
     frame->m_prev = m_freeFrames;
     m_freeFrames = frame;
     if (!back) {
@@ -777,7 +815,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     ip = back;
     base = backBase;
-    code = stack[base - 1].GetFunctionObject()->GetCode();
+    code = backCode;
     if (flags & GM_FRAME_DROP_RESULT) --sp;
     if (flags & GM_FRAME_REDO_BRANCH) t->m_skipBool = true;
     if (t->m_killRequested) {

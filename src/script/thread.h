@@ -49,6 +49,7 @@ constexpr int GM_THREAD_SPARE_SLOTS = 6;
 struct gmStackFrame {
   gmStackFrame* m_prev;
   const uint32_t* m_returnAddress;  // null: the bottom call of the thread
+  const uint32_t* m_returnCode;     // the caller's code, with a return address
   int32_t m_returnBase;
   uint32_t m_flags;  // gmFrameFlags
 };

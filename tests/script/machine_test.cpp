@@ -120,6 +120,33 @@ TEST_F(MachineFixture, RunFunctionGivesTheResultAndThreadsArePooled) {
     EXPECT_EQ(m.GetNumThreads(), 0);
 }
 
+int TableTag(gmThread* a_thread) {
+    a_thread->PushInt(7);
+    return GM_OK;
+}
+
+TEST_F(MachineFixture, TableMembersReadAndWrittenByNameFallBackToTypeMembers) {
+    // A method registered on the table type is found when a table lacks the
+    // name, and shadowed by an entry of that name, through both dot forms.
+    const gmFunctionEntry entries[] = {{"tag", TableTag, nullptr}};
+    m.AddTypeMethods(GM_TABLE, entries, 1);
+    const char* text =
+        "t = {};\n"
+        "a = t.tag();\n"
+        "t.tag = function() { return 8; };\n"
+        "b = t.tag();\n"
+        "t.m = function() { return .tag() + .x; };\n"
+        "t.x = 100;\n"
+        "c = t.m();\n"
+        "u = { m = function() { .y = 5; return .tag() + .y; } };\n"
+        "d = u.m();\n"
+        "print(a, b, c, d, u.y, t.missing);\n";
+    EXPECT_EQ(m.RunText(text), 0);
+    EXPECT_TRUE(Log().empty());
+    ASSERT_EQ(g_printed.size(), 1u);
+    EXPECT_EQ(g_printed[0], "7 8 108 12 5 null ");
+}
+
 TEST_F(MachineFixture, AdvanceCountsLiveThreadsAndVisitsInListOrder) {
     m.RunText(
         "thread(function() { while (true) { yield(); } });\n"
