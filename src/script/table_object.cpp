@@ -189,36 +189,10 @@ void gmTableObject::Destruct(gmMachine* a_machine) {
 // from is kept. Entries that insertion, removal or a rebuild move while a
 // trace is unfinished are shaded where they move (ShadeMoved, Resize), since
 // they may land in nodes the trace has already passed.
-namespace {
-
-inline void PrefetchHeaders(const gmTableNode& a_node) {
-  if (a_node.m_key.m_type > GM_LAST_VALUE_TYPE) __builtin_prefetch(a_node.m_key.GetObject(), 1);
-  if (a_node.m_value.m_type > GM_LAST_VALUE_TYPE) __builtin_prefetch(a_node.m_value.GetObject(), 1);
-}
-
-inline void PrefetchNeighbours(const gmVariable& a_v) {
-  if (a_v.m_type <= GM_LAST_VALUE_TYPE) return;
-  const gmObject* o = a_v.GetObject();
-  __builtin_prefetch(o->m_gcPrev, 1);
-  __builtin_prefetch(o->m_gcNext, 1);
-}
-
-inline void PrefetchNeighbours(const gmTableNode& a_node) {
-  PrefetchNeighbours(a_node.m_key);
-  PrefetchNeighbours(a_node.m_value);
-}
-
-}  // namespace
-
 int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, bool& a_finished) {
   int work = 1;
   int32_t i = m_traceCursor < m_capacity ? m_traceCursor : 0;
   for (; i < m_capacity; ++i) {
-    // Shading an object reads its header and relinks it between its list
-    // neighbours: three scattered cache lines. They are fetched ahead, the
-    // header eight nodes early and the neighbours four nodes early.
-    if (i + 8 < m_capacity) PrefetchHeaders(m_nodes[i + 8]);
-    if (i + 4 < m_capacity) PrefetchNeighbours(m_nodes[i + 4]);
     const gmTableNode& node = m_nodes[i];
     if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
       a_gc->MarkObject(node.m_key.GetObject());
