@@ -82,6 +82,11 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
         a_code[i + 4] == OP_SET_LOCAL && a_code[i + 5] == a_code[i + 1]) {
       const bool branch = i + 7 < a_words && a_code[i + 6] == OP_BRANCH;
       a_code[i] = branch ? GM_FUSED_INC_LOCAL_BRANCH : GM_FUSED_INC_LOCAL;
+    } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_GET_LOCAL && a_code[i + 4] == OP_GETIND) {
+      a_code[i] = GM_FUSED_LOCALS_GETIND;
+    } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
+               a_code[i + 4] == OP_GET_LOCAL && a_code[i + 6] == OP_GETIND) {
+      // Left alone: the next two reads and the getind make the better run.
     } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL && a_code[i + 4] >= OP_LT &&
                a_code[i + 4] <= OP_NEQ && a_code[i + 5] == OP_BRANCH_IF_ZERO) {
       a_code[i] = GM_FUSED_LOCALS_CMP_BZ;

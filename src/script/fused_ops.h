@@ -29,6 +29,8 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_INC_LOCAL_BRANCH,
   // get_local a, get_local b, a comparison, branch_if_zero target
   GM_FUSED_LOCALS_CMP_BZ,
+  // get_local container, get_local key, getind
+  GM_FUSED_LOCALS_GETIND,
   GM_FUSED_END
 };
 

@@ -145,7 +145,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         // Runs fused when the code was stored (fused_ops.h).
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
         &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
-        &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ};
+        &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND};
     uint32_t op;
 
 // Function objects hold only opcodes of the set: the builder turns any
@@ -221,6 +221,19 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     sp[0] = x;  // otherwise as the two reads, then the comparison as stored
     sp[1] = y;
+    sp += 2;
+    ip += 3;
+    DISPATCH();
+  }
+  L_FUSED_LOCALS_GETIND: {
+    const gmVariable& c = stack[base + int(ip[0])];
+    if (c.m_type == GM_TABLE) {
+      *sp++ = c.GetTableObject()->Get(stack[base + int(ip[2])]);
+      ip += 4;
+      DISPATCH();
+    }
+    sp[0] = c;  // otherwise as the two reads, then the getind as stored
+    sp[1] = stack[base + int(ip[2])];
     sp += 2;
     ip += 3;
     DISPATCH();
