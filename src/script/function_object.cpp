@@ -72,6 +72,19 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
   gmFuseCode(m_code, words);
 }
 
+namespace {
+
+// A fusable operator that is not a comparison feeding a branch_if_zero (that
+// pair is a run of its own).
+bool IsPlainBinary(const uint32_t* a_code, uint32_t a_at, uint32_t a_words) {
+  using namespace velm::bytecode;
+  if (a_at >= a_words || !gmIsFusableBinary(a_code[a_at])) return false;
+  const bool compare = a_code[a_at] >= OP_LT && a_code[a_at] <= OP_NEQ;
+  return !(compare && a_at + 1 < a_words && a_code[a_at + 1] == OP_BRANCH_IF_ZERO);
+}
+
+}  // namespace
+
 void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
   using namespace velm::bytecode;
   // Walks the original instruction starts; only the first word of a run changes.
@@ -85,8 +98,11 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
     } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_GET_LOCAL && a_code[i + 4] == OP_GETIND) {
       a_code[i] = GM_FUSED_LOCALS_GETIND;
     } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
-               a_code[i + 4] == OP_GET_LOCAL && a_code[i + 6] == OP_GETIND) {
-      // Left alone: the next two reads and the getind make the better run.
+               a_code[i + 4] == OP_GET_LOCAL && (a_code[i + 6] == OP_GETIND || IsPlainBinary(a_code, i + 6, a_words))) {
+      // Left alone: the next two reads and what follows make the better run.
+    } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
+               IsPlainBinary(a_code, i + 4, a_words)) {
+      a_code[i] = GM_FUSED_LOCALS_OP;
     } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL && a_code[i + 4] >= OP_LT &&
                a_code[i + 4] <= OP_NEQ && a_code[i + 5] == OP_BRANCH_IF_ZERO) {
       a_code[i] = GM_FUSED_LOCALS_CMP_BZ;

@@ -31,6 +31,8 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_LOCALS_CMP_BZ,
   // get_local container, get_local key, getind
   GM_FUSED_LOCALS_GETIND,
+  // get_local a, get_local b, an int operator
+  GM_FUSED_LOCALS_OP,
   GM_FUSED_END
 };
 

@@ -145,7 +145,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         // Runs fused when the code was stored (fused_ops.h).
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
         &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
-        &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND};
+        &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
+        &&L_FUSED_LOCALS_OP};
     uint32_t op;
 
 // Function objects hold only opcodes of the set: the builder turns any
@@ -220,6 +221,22 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       DISPATCH();
     }
     sp[0] = x;  // otherwise as the two reads, then the comparison as stored
+    sp[1] = y;
+    sp += 2;
+    ip += 3;
+    DISPATCH();
+  }
+  L_FUSED_LOCALS_OP: {
+    const gmVariable& x = stack[base + int(ip[0])];
+    const gmVariable& y = stack[base + int(ip[2])];
+    int32_t r;
+    if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(ip[3], x.m_int, y.m_int, &r)) {
+      sp->SetInt(r);
+      ++sp;
+      ip += 4;
+      DISPATCH();
+    }
+    sp[0] = x;  // otherwise as the two reads, then the operator as stored
     sp[1] = y;
     sp += 2;
     ip += 3;
