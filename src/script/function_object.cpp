@@ -100,6 +100,10 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
     } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
                a_code[i + 4] == OP_GET_LOCAL && (a_code[i + 6] == OP_GETIND || IsPlainBinary(a_code, i + 6, a_words))) {
       // Left alone: the next two reads and what follows make the better run.
+    } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
+               (a_code[i + 4] == OP_PUSH_INT || a_code[i + 4] == OP_PUSH_INT1) &&
+               gmIsFusableBinary(a_code[i + (a_code[i + 4] == OP_PUSH_INT ? 6 : 5)])) {
+      // Left alone: the next read, its constant and the operator make the better run.
     } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
                IsPlainBinary(a_code, i + 4, a_words)) {
       a_code[i] = GM_FUSED_LOCALS_OP;
