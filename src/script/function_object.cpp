@@ -118,6 +118,10 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
       a_code[i] = GM_FUSED_LOCAL_ONE_OP;
     } else if (op == OP_GET_LOCAL && i + 3 < a_words && a_code[i + 2] == OP_GET_LOCAL) {
       a_code[i] = GM_FUSED_GET_LOCAL2;
+    } else if (op == OP_PUSH_INT && i + 2 < a_words && gmIsFusableBinary(a_code[i + 2])) {
+      a_code[i] = GM_FUSED_INT_OP;
+    } else if (op == OP_PUSH_INT1 && i + 1 < a_words && gmIsFusableBinary(a_code[i + 1])) {
+      a_code[i] = GM_FUSED_ONE_OP;
     } else if (op >= OP_LT && op <= OP_NEQ && i + 2 < a_words && a_code[i + 1] == OP_BRANCH_IF_ZERO) {
       a_code[i] = GM_FUSED_LT_BZ + (op - OP_LT);
     }

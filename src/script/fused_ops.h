@@ -33,6 +33,10 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_LOCALS_GETIND,
   // get_local a, get_local b, an int operator
   GM_FUSED_LOCALS_OP,
+  // push_int k (or push_int1), an int operator on the value below (or a
+  // fused compare-and-branch)
+  GM_FUSED_INT_OP,
+  GM_FUSED_ONE_OP,
   GM_FUSED_END
 };
 

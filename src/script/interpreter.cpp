@@ -146,7 +146,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
         &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
         &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
-        &&L_FUSED_LOCALS_OP};
+        &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP};
     uint32_t op;
 
 // Function objects hold only opcodes of the set: the builder turns any
@@ -281,6 +281,33 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     *sp++ = local;  // otherwise one instruction at a time, from the push
     ++ip;
+    DISPATCH();
+  }
+  // push_int k (operand at ip[0]) or push_int1, then the operator word.
+  L_FUSED_INT_OP: {
+    const bool one = op == GM_FUSED_ONE_OP;
+    const int32_t k = one ? 1 : int32_t(ip[0]);
+    const uint32_t* opWord = ip + (one ? 0 : 1);
+    gmVariable* a = sp - 1;
+    if (a->m_type == GM_INT) {
+      const uint32_t next = *opWord;
+      int32_t r;
+      if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+        gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k, &r);
+        --sp;
+        ip = opWord + 1;  // at the branch_if_zero
+        ip = r ? ip + 2 : code + (ip[1] >> 2);
+        DISPATCH();
+      }
+      if (gmFusedIntOp(next, a->m_int, k, &r)) {
+        a->SetInt(r);
+        ip = opWord + 1;
+        DISPATCH();
+      }
+    }
+    sp->SetInt(k);  // otherwise the push, then the operator as stored
+    ++sp;
+    ip = opWord;
     DISPATCH();
   }
   L_FUSED_CMP_BZ: {
