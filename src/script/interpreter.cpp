@@ -10,6 +10,24 @@
 
 using namespace velm::bytecode;
 
+namespace {
+
+// A table entry written by the interpreter: overwriting an entry the table
+// holds is done in place (shading the old value, as Set does); insertion
+// and removal by null go through Set.
+inline void SetTableEntry(gmMachine* a_machine, gmTableObject* a_table, const gmVariable& a_key,
+                          const gmVariable& a_value) {
+  gmVariable* slot = a_value.m_type != GM_NULL ? a_table->ValueSlot(a_key) : nullptr;
+  if (slot) {
+    a_machine->GetGC().ShadeVariable(*slot);
+    *slot = a_value;
+  } else {
+    a_table->Set(a_machine, a_key, a_value);
+  }
+}
+
+}  // namespace
+
 bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
                          const gmVariable* a_args, int a_numArgs) {
   if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
@@ -358,7 +376,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
   L_SETDOT: {
     if (sp[-2].m_type == GM_TABLE) {
-      sp[-2].GetTableObject()->Set(this, NAME_VALUE(*ip++), sp[-1]);
+      SetTableEntry(this, sp[-2].GetTableObject(), NAME_VALUE(*ip++), sp[-1]);
       sp -= 2;
       DISPATCH();
     }
@@ -387,7 +405,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   L_SET_THIS_MEMBER: {
     const gmVariable& self = stack[base - 2];
     if (self.m_type == GM_TABLE) {
-      self.GetTableObject()->Set(this, NAME_VALUE(*ip++), sp[-1]);
+      SetTableEntry(this, self.GetTableObject(), NAME_VALUE(*ip++), sp[-1]);
       --sp;
       DISPATCH();
     }
@@ -410,7 +428,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   L_SETIND: {
     gmVariable* a = sp - 3;
     if (a->m_type == GM_TABLE) {
-      a->GetTableObject()->Set(this, a[1], a[2]);
+      SetTableEntry(this, a->GetTableObject(), a[1], a[2]);
       sp -= 3;
       DISPATCH();
     }

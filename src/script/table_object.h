@@ -39,6 +39,18 @@ class gmTableObject final : public gmObject {
   }
   // Reads the slot of a key without copying; null pointer when absent.
   const gmVariable* Find(const gmVariable& a_key) const;
+  // The value slot of a key the table holds, for overwriting it in place
+  // (the caller shades the old value, as Set does); null when absent.
+  gmVariable* ValueSlot(const gmVariable& a_key) {
+    if (m_capacity == 0 || a_key.m_type == GM_NULL) return nullptr;
+    int32_t n = MainNode(a_key);
+    do {
+      gmTableNode& node = m_nodes[n];
+      if (node.m_key.SameKey(a_key)) return &node.m_value;
+      n = node.m_next;
+    } while (n >= 0);
+    return nullptr;
+  }
 
   void Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
 
