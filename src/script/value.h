@@ -5,11 +5,15 @@
 //   string 5, table 6, function 7, user types 8 and up (word 1 = reference).
 // A reference is a 32-bit offset into the object range (address_range.h);
 // GetObject() decodes it with one add. Ids above GM_VEC3 are references.
-// Words a type does not use are left as they are and must never be read.
+// Words a type does not use are left as they are (the setters may clear
+// them) and must never be read. Copies and the setters move two 8-byte
+// halves (SetLow, CopyHalves), so what the interpreter writes it can read
+// back at once (see SetLow).
 //
 //   gmVariable::Null(), Int(i), Float(f), Vec2(x, y), Vec3(x, y, z), Object(type, obj)
 //   v.IsNull(), IsReference(), GetObject(), GetStringObject(), GetTableObject(), ...
 //   v.SameKey(w)   identity as tables and eq see it: (type id, word 1)
+//   v.SetNull(), SetInt(i), SetFloat(f), SetVec2(x, y), SetLow(type, word1)
 #pragma once
 
 #include <cstdint>
