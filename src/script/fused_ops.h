@@ -66,6 +66,13 @@ inline bool gmFusedIntOp(uint32_t a_op, int32_t a, int32_t b, int32_t* a_result)
   }
 }
 
+// One of the six comparisons of two ints (a_cmp is OP_LT ... OP_NEQ).
+inline bool gmIntCompare(uint32_t a_cmp, int32_t a, int32_t b) {
+  using namespace velm::bytecode;
+  return a_cmp == OP_LT ? a < b : a_cmp == OP_GT ? a > b : a_cmp == OP_LTE ? a <= b
+       : a_cmp == OP_GTE ? a >= b : a_cmp == OP_EQ ? a == b : a != b;
+}
+
 inline bool gmIsFusableBinary(uint32_t a_op) {
   using namespace velm::bytecode;
   return (a_op >= OP_ADD && a_op <= OP_SHIFTRIGHT) || (a_op >= OP_LT && a_op <= OP_NEQ);

@@ -216,8 +216,26 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   L_FUSED_INC_LOCAL_BRANCH: {
     gmVariable* local = stack + base + int(ip[0]);
     if (local->m_type == GM_INT) {
-      local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
-      ip = code + (ip[6] >> 2);  // the branch's target
+      const int32_t next = int32_t(uint32_t(local->m_int) + 1u);
+      local->SetInt(next);
+      const uint32_t* head = code + (ip[6] >> 2);  // the branch's target
+      // When the loop's test compares this counter with an int local or
+      // constant (a fused compare-and-branch run), it is taken here. Both
+      // runs hold the comparison at head[4] and the branch target at head[6].
+      if (head[0] == GM_FUSED_LOCALS_CMP_BZ && head[1] == ip[0]) {
+        const gmVariable& limit = stack[base + int(head[3])];
+        const uint32_t w = head[4];
+        if (limit.m_type == GM_INT && w >= GM_FUSED_LT_BZ && w <= GM_FUSED_NEQ_BZ) {
+          ip = gmIntCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? head + 7 : code + (head[6] >> 2);
+          DISPATCH();
+        }
+      } else if (head[0] == GM_FUSED_LOCAL_INT_OP && head[1] == ip[0] && head[4] >= GM_FUSED_LT_BZ &&
+                 head[4] <= GM_FUSED_NEQ_BZ) {
+        ip = gmIntCompare(head[4] - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[3])) ? head + 7
+                                                                                     : code + (head[6] >> 2);
+        DISPATCH();
+      }
+      ip = head;
       DISPATCH();
     }
     *sp++ = *local;
