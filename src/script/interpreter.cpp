@@ -101,6 +101,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   gmVariable* stack;
   gmVariable* sp;
   int base;
+  gmVariable* fp;  // stack + base: the frame's locals, kept in step with both
   const uint32_t* ip;
   const uint32_t* code = nullptr;
   gmGarbageCollector& gc = GetGC();
@@ -120,14 +121,16 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     stack = t->m_stack;                                              \
     sp = stack + t->m_top;                                           \
     base = t->m_base;                                                \
+    fp = stack + base;                                               \
     ip = t->m_instruction;                                           \
-    code = stack[base - 1].GetFunctionObject()->GetCode();           \
+    code = fp[-1].GetFunctionObject()->GetCode();           \
   } while (0)
 #define NAME_VALUE(ref) gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(ref)))
 
   stack = t->m_stack;
   sp = stack + t->m_top;
   base = t->m_base;
+  fp = stack + base;
   ip = t->m_instruction;
 
   if (t->m_killRequested) {
@@ -147,7 +150,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     KillThread(t);
     return GM_THREAD_KILLED;
   }
-  code = stack[base - 1].GetFunctionObject()->GetCode();
+  code = fp[-1].GetFunctionObject()->GetCode();
 
   {
     static const void* const kDispatch[GM_FUSED_END] = {
@@ -197,13 +200,13 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
 
   // ip is at the run's second word on entry.
   L_FUSED_GET_LOCAL2:
-    sp[0] = stack[base + int(ip[0])];
-    sp[1] = stack[base + int(ip[2])];
+    sp[0] = fp[int(ip[0])];
+    sp[1] = fp[int(ip[2])];
     sp += 2;
     ip += 3;
     DISPATCH();
   L_FUSED_INC_LOCAL: {
-    gmVariable* local = stack + base + int(ip[0]);
+    gmVariable* local = fp + int(ip[0]);
     if (local->m_type == GM_INT) {
       local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
       ip += 5;
@@ -214,7 +217,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_FUSED_INC_LOCAL_BRANCH: {
-    gmVariable* local = stack + base + int(ip[0]);
+    gmVariable* local = fp + int(ip[0]);
     if (local->m_type == GM_INT) {
       const int32_t next = int32_t(uint32_t(local->m_int) + 1u);
       local->SetInt(next);
@@ -223,7 +226,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       // constant (a fused compare-and-branch run), it is taken here. Both
       // runs hold the comparison at head[4] and the branch target at head[6].
       if (head[0] == GM_FUSED_LOCALS_CMP_BZ && head[1] == ip[0]) {
-        const gmVariable& limit = stack[base + int(head[3])];
+        const gmVariable& limit = fp[int(head[3])];
         const uint32_t w = head[4];
         if (limit.m_type == GM_INT && w >= GM_FUSED_LT_BZ && w <= GM_FUSED_NEQ_BZ) {
           ip = gmIntCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? head + 7 : code + (head[6] >> 2);
@@ -245,8 +248,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // get_local a, get_local b, then the comparison word (already fused with
   // its branch_if_zero, whose target follows).
   L_FUSED_LOCALS_CMP_BZ: {
-    const gmVariable& x = stack[base + int(ip[0])];
-    const gmVariable& y = stack[base + int(ip[2])];
+    const gmVariable& x = fp[int(ip[0])];
+    const gmVariable& y = fp[int(ip[2])];
     if (x.m_type == GM_INT && y.m_type == GM_INT) {
       const uint32_t w = ip[3];
       const uint32_t cmp = w >= GM_FUSED_LT_BZ ? w - GM_FUSED_LT_BZ + OP_LT : w;
@@ -263,8 +266,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_FUSED_LOCALS_OP: {
-    const gmVariable& x = stack[base + int(ip[0])];
-    const gmVariable& y = stack[base + int(ip[2])];
+    const gmVariable& x = fp[int(ip[0])];
+    const gmVariable& y = fp[int(ip[2])];
     int32_t r;
     if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(ip[3], x.m_int, y.m_int, &r)) {
       sp->SetInt(r);
@@ -279,14 +282,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_FUSED_LOCALS_GETIND: {
-    const gmVariable& c = stack[base + int(ip[0])];
+    const gmVariable& c = fp[int(ip[0])];
     if (c.m_type == GM_TABLE) {
-      *sp++ = c.GetTableObject()->Get(stack[base + int(ip[2])]);
+      *sp++ = c.GetTableObject()->Get(fp[int(ip[2])]);
       ip += 4;
       DISPATCH();
     }
     sp[0] = c;  // otherwise as the two reads, then the getind as stored
-    sp[1] = stack[base + int(ip[2])];
+    sp[1] = fp[int(ip[2])];
     sp += 2;
     ip += 3;
     DISPATCH();
@@ -295,7 +298,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // ip[3] (or ip[2]). That word may itself start a compare-and-branch.
   L_FUSED_LOCAL_INT_OP:
   L_FUSED_LOCAL_ONE_OP: {
-    const gmVariable& local = stack[base + int(ip[0])];
+    const gmVariable& local = fp[int(ip[0])];
     const bool one = op == GM_FUSED_LOCAL_ONE_OP;
     const int32_t k = one ? 1 : int32_t(ip[2]);
     const uint32_t* opWord = ip + (one ? 2 : 3);
@@ -404,7 +407,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_GET_THIS_MEMBER: {
-    const gmVariable& self = stack[base - 2];
+    const gmVariable& self = fp[-2];
     if (self.m_type == GM_TABLE) {
       const gmVariable v = self.GetTableObject()->Get(NAME_VALUE(*ip));
       if (v.m_type != GM_NULL) {
@@ -421,7 +424,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_SET_THIS_MEMBER: {
-    const gmVariable& self = stack[base - 2];
+    const gmVariable& self = fp[-2];
     if (self.m_type == GM_TABLE) {
       SetTableEntry(this, self.GetTableObject(), NAME_VALUE(*ip++), sp[-1]);
       --sp;
@@ -603,8 +606,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     sp[-1].SetInt(pos);
     if (more) {
-      gmVariable* k = stack + base + (locals >> 16);
-      gmVariable* v = stack + base + (locals & 0xFFFF);
+      gmVariable* k = fp + (locals >> 16);
+      gmVariable* v = fp + (locals & 0xFFFF);
       if (gc.IsRunning()) {
         gc.ShadeVariable(*k);
         gc.ShadeVariable(*v);
@@ -672,15 +675,15 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     *sp++ = gmVariable::Object(GM_FUNCTION, static_cast<gmObject*>(gmRangeDecode(*ip++)));
     DISPATCH();
   L_PUSH_THIS:
-    *sp = stack[base - 2];
+    *sp = fp[-2];
     ++sp;
     DISPATCH();
   L_GET_LOCAL:
-    *sp = stack[base + int(*ip++)];
+    *sp = fp[int(*ip++)];
     ++sp;
     DISPATCH();
   L_SET_LOCAL: {
-    gmVariable* local = stack + base + int(*ip++);
+    gmVariable* local = fp + int(*ip++);
     if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
     *local = *--sp;
     DISPATCH();
@@ -716,7 +719,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     int newId = 0;
     gmThread* n = NewThread(&newId);
     const int slots = int(sp - stack) - (base - 2);
-    const int depth = stack[base - 1].GetFunctionObject()->GetMaxStack();
+    const int depth = fp[-1].GetFunctionObject()->GetMaxStack();
     if (!n->Touch(slots + 1 + depth + GM_THREAD_SPARE_SLOTS)) {
       KillThread(n);
       AddLogEntry("stack overflow");
@@ -772,6 +775,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       t->m_numParameters = numArgs;
       const int result = f->GetCFunction()(t);
       stack = t->m_stack;
+      fp = stack + base;
       sp = stack + t->m_top;
       fv = stack + calleeBase - 1;
       if (gc.IsRunning())
@@ -782,6 +786,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         t->m_pendingCall = -1;
         sp = stack + t->m_top;
         base = t->m_base;
+        fp = stack + base;
         callReturn = nullptr;
         goto do_call;
       }
@@ -792,6 +797,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         thisSlot->SetNull();
       sp = fv;
       base = callerBase;
+      fp = stack + base;
       ip = callReturn;
       t->m_base = base;
       if (result == GM_EXCEPTION) goto error;
@@ -832,7 +838,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         KillThread(t);
         return GM_THREAD_KILLED;
       }
-      code = stack[base - 1].GetFunctionObject()->GetCode();
+      code = fp[-1].GetFunctionObject()->GetCode();
       DISPATCH();
     }
 
@@ -849,6 +855,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         goto error;
       }
       stack = t->m_stack;
+      fp = stack + base;
       sp = stack + t->m_top;
     }
     // Missing arguments and every further local start null; arguments beyond
@@ -867,7 +874,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     frame->m_flags = callFlags;
     t->m_frame = frame;
     base = newBase;
-    sp = stack + base + params + locals;
+    fp = stack + base;
+    sp = fp + params + locals;
     ip = code = f->GetCode();
     if (!ip) {
       // An empty function (never made by the compiler): returns null.
@@ -891,7 +899,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const gmVariable result = sp[-1];
     if (gc.IsRunning())
       for (gmVariable* v = stack + base - 2; v < sp; ++v) gc.ShadeVariable(*v);
-    stack[base - 2] = result;
+    fp[-2] = result;
     sp = stack + base - 1;
     t->m_frame = frame->m_prev;
     const uint32_t* back = frame->m_returnAddress;
@@ -908,6 +916,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     ip = back;
     base = backBase;
+    fp = stack + base;
     code = backCode;
     if (flags & GM_FRAME_DROP_RESULT) --sp;
     if (flags & GM_FRAME_REDO_BRANCH) t->m_skipBool = true;
