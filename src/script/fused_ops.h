@@ -66,8 +66,10 @@ inline bool gmFusedIntOp(uint32_t a_op, int32_t a, int32_t b, int32_t* a_result)
   }
 }
 
-// One of the six comparisons of two ints (a_cmp is OP_LT ... OP_NEQ).
-inline bool gmIntCompare(uint32_t a_cmp, int32_t a, int32_t b) {
+// One of the six comparisons (a_cmp is OP_LT ... OP_NEQ) of two ints or
+// two floats.
+template <class T>
+inline bool gmCompare(uint32_t a_cmp, T a, T b) {
   using namespace velm::bytecode;
   return a_cmp == OP_LT ? a < b : a_cmp == OP_GT ? a > b : a_cmp == OP_LTE ? a <= b
        : a_cmp == OP_GTE ? a >= b : a_cmp == OP_EQ ? a == b : a != b;

@@ -229,12 +229,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         const gmVariable& limit = fp[int(head[3])];
         const uint32_t w = head[4];
         if (limit.m_type == GM_INT && w >= GM_FUSED_LT_BZ && w <= GM_FUSED_NEQ_BZ) {
-          ip = gmIntCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? head + 7 : code + (head[6] >> 2);
+          ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? head + 7 : code + (head[6] >> 2);
           DISPATCH();
         }
       } else if (head[0] == GM_FUSED_LOCAL_INT_OP && head[1] == ip[0] && head[4] >= GM_FUSED_LT_BZ &&
                  head[4] <= GM_FUSED_NEQ_BZ) {
-        ip = gmIntCompare(head[4] - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[3])) ? head + 7
+        ip = gmCompare(head[4] - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[3])) ? head + 7
                                                                                      : code + (head[6] >> 2);
         DISPATCH();
       }
@@ -252,18 +252,11 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const gmVariable& y = fp[int(ip[2])];
     if (x.m_type == GM_INT && y.m_type == GM_INT) {
       const uint32_t w = ip[3];
-      const uint32_t cmp = w >= GM_FUSED_LT_BZ ? w - GM_FUSED_LT_BZ + OP_LT : w;
-      const int32_t a = x.m_int, b = y.m_int;
-      const bool holds = cmp == OP_LT ? a < b : cmp == OP_GT ? a > b : cmp == OP_LTE ? a <= b
-                       : cmp == OP_GTE ? a >= b : cmp == OP_EQ ? a == b : a != b;
+      const bool holds = gmCompare(w >= GM_FUSED_LT_BZ ? w - GM_FUSED_LT_BZ + OP_LT : w, x.m_int, y.m_int);
       ip = holds ? ip + 6 : code + (ip[5] >> 2);
       DISPATCH();
     }
-    sp[0] = x;  // otherwise as the two reads, then the comparison as stored
-    sp[1] = y;
-    sp += 2;
-    ip += 3;
-    DISPATCH();
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the comparison as stored
   }
   L_FUSED_LOCALS_OP: {
     const gmVariable& x = fp[int(ip[0])];
@@ -275,11 +268,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       ip += 4;
       DISPATCH();
     }
-    sp[0] = x;  // otherwise as the two reads, then the operator as stored
-    sp[1] = y;
-    sp += 2;
-    ip += 3;
-    DISPATCH();
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the operator as stored
   }
   L_FUSED_LOCALS_GETIND: {
     const gmVariable& c = fp[int(ip[0])];
@@ -288,11 +277,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       ip += 4;
       DISPATCH();
     }
-    sp[0] = c;  // otherwise as the two reads, then the getind as stored
-    sp[1] = fp[int(ip[2])];
-    sp += 2;
-    ip += 3;
-    DISPATCH();
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the getind as stored
   }
   // get_local x, push_int k (or push_int1), then the operator word: at
   // ip[3] (or ip[2]). That word may itself start a compare-and-branch.
@@ -355,13 +340,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const uint32_t cmp = op - GM_FUSED_LT_BZ + OP_LT;
     bool holds;
     if (x.m_type == GM_INT && y.m_type == GM_INT) {
-      const int32_t a = x.m_int, b = y.m_int;
-      holds = cmp == OP_LT ? a < b : cmp == OP_GT ? a > b : cmp == OP_LTE ? a <= b
-            : cmp == OP_GTE ? a >= b : cmp == OP_EQ ? a == b : a != b;
+      holds = gmCompare(cmp, x.m_int, y.m_int);
     } else if (x.m_type == GM_FLOAT && y.m_type == GM_FLOAT) {
-      const float a = x.m_float, b = y.m_float;
-      holds = cmp == OP_LT ? a < b : cmp == OP_GT ? a > b : cmp == OP_LTE ? a <= b
-            : cmp == OP_GTE ? a >= b : cmp == OP_EQ ? a == b : a != b;
+      holds = gmCompare(cmp, x.m_float, y.m_float);
     } else {
       op = cmp;  // the general comparison, then the branch as stored
       goto L_BINARY;

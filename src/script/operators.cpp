@@ -392,6 +392,27 @@ gmOpStatus gmApplyBool(gmThread* a_thread, gmVariable* a_value, gmObject** a_scr
 
 // ---------------------------------------------------------------- texts
 
+namespace {
+
+// What "%d" writes, with its terminating zero; returns the length. Formatting
+// through printf was a quarter of the time of building strings.
+int FormatInt(int32_t a_value, char* a_out) {
+  char digits[12];
+  int d = 0;
+  uint32_t u = a_value < 0 ? 0u - uint32_t(a_value) : uint32_t(a_value);
+  do {
+    digits[d++] = char('0' + u % 10u);
+    u /= 10u;
+  } while (u);
+  int n = 0;
+  if (a_value < 0) a_out[n++] = '-';
+  while (d) a_out[n++] = digits[--d];
+  a_out[n] = 0;
+  return n;
+}
+
+}  // namespace
+
 const char* gmConcatText(const gmVariable& a_value, char* a_buffer, int* a_length) {
   int n;
   switch (a_value.m_type) {
@@ -400,21 +421,9 @@ const char* gmConcatText(const gmVariable& a_value, char* a_buffer, int* a_lengt
       *a_length = s->GetLength();
       return s->GetString();
     }
-    case GM_INT: {
-      // "%d" by hand: formatting through printf was a quarter of string building.
-      char digits[12];
-      int d = 0;
-      uint32_t u = a_value.m_int < 0 ? 0u - uint32_t(a_value.m_int) : uint32_t(a_value.m_int);
-      do {
-        digits[d++] = char('0' + u % 10u);
-        u /= 10u;
-      } while (u);
-      n = 0;
-      if (a_value.m_int < 0) a_buffer[n++] = '-';
-      while (d) a_buffer[n++] = digits[--d];
-      a_buffer[n] = 0;
+    case GM_INT:
+      n = FormatInt(a_value.m_int, a_buffer);
       break;
-    }
     case GM_FLOAT:
       n = std::snprintf(a_buffer, GM_CONCAT_BUFFER, "%f", double(a_value.m_float));
       break;
