@@ -7,7 +7,7 @@
 // (the first failure logs its message and returns GM_EXCEPTION), read optional
 // parameters only when passed, do the work, push at most one result, return GM_OK.
 #include "core/handle.h"
-#include "script/core_lib.h"
+#include "script/lib/core_lib.h"
 #include "script/machine.h"
 
 namespace velm {

@@ -1,14 +1,8 @@
 #include "host/console.h"
 
-#include <GL/gl.h>
-
 #include <ctime>
 
 #include "core/config_file.h"
-
-#ifndef GL_SHADING_LANGUAGE_VERSION
-#define GL_SHADING_LANGUAGE_VERSION 0x8B8C
-#endif
 
 namespace velm {
 
@@ -16,31 +10,26 @@ namespace {
 
 constexpr size_t kReservedText = 16384;
 
-const char* GlString(GLenum name) {
-    const GLubyte* s = glGetString(name);
-    return s ? reinterpret_cast<const char*>(s) : "";
-}
-
 }  // namespace
 
-Console::Console() {
+Console::Console(const std::string& rendererDescription) {
     ConfigFile ini;
     if (ini.GetInt("LogConsoleToFile", "VirtualMachine") != 0) m_logFile = std::fopen("LOG.txt", "w");
     m_text.reserve(kReservedText);
-    Greet(true);
+    Greet(rendererDescription);
 }
 
-Console::Console(const std::string& logPath, bool describeGl) {
+Console::Console(const std::string& logPath, const std::string& rendererDescription) {
     if (!logPath.empty()) m_logFile = std::fopen(logPath.c_str(), "w");
     m_text.reserve(kReservedText);
-    Greet(describeGl);
+    Greet(rendererDescription);
 }
 
 Console::~Console() {
     if (m_logFile) std::fclose(m_logFile);
 }
 
-void Console::Greet(bool describeGl) {
+void Console::Greet(const std::string& rendererDescription) {
     Log("Hello Professor!");
     char buffer[256];
     std::time_t now = std::time(nullptr);
@@ -51,12 +40,7 @@ void Console::Greet(bool describeGl) {
     std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y\n", &local);
     std::snprintf(buffer, sizeof buffer, "The current local time is: %s", stamp);
     Log(buffer);
-    if (describeGl) {
-        std::snprintf(buffer, sizeof buffer, "OpenGL version %s\n\tShading model: %s\n\tVendor: %s\n\tRenderer: %s\n",
-                      GlString(GL_VERSION), GlString(GL_SHADING_LANGUAGE_VERSION), GlString(GL_VENDOR),
-                      GlString(GL_RENDERER));
-        Log(buffer);
-    }
+    if (!rendererDescription.empty()) Log(rendererDescription.c_str());
 }
 
 void Console::Log(const char* text, bool newline) {

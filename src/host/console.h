@@ -9,11 +9,12 @@ namespace velm {
 class Console {
 public:
     // Opens LOG.txt (replacing it) when "LogConsoleToFile" is set, then logs
-    // the greeting, the local time and the OpenGL description.
-    Console();
-    // The same without reading the settings; logPath empty means no file.
-    // Tests use it; `describeGl` false leaves out the OpenGL line.
-    Console(const std::string& logPath, bool describeGl);
+    // the greeting, the local time and the renderer's description (the
+    // renderer sits above the host, so its creator passes the text in).
+    explicit Console(const std::string& rendererDescription);
+    // The same without reading the settings; logPath empty means no file,
+    // an empty description no description line.
+    Console(const std::string& logPath, const std::string& rendererDescription);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -28,7 +29,7 @@ public:
     FILE* m_logFile = nullptr;
 
 private:
-    void Greet(bool describeGl);
+    void Greet(const std::string& rendererDescription);
 };
 
 }  // namespace velm

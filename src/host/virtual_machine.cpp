@@ -6,9 +6,7 @@
 #include "core/clock.h"
 #include "core/config_file.h"
 #include "host/script_files.h"
-#include "host/table_writer.h"
-// Only the type, for releasing the graphs; making them is the caller's part.
-#include "render/line_graph.h"
+#include "script/lib/table_writer.h"
 
 namespace velm {
 
@@ -27,8 +25,10 @@ void PrintToStdout(gmMachine*, const char* text) {
 
 }  // namespace
 
-VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, NewGraph newGraph)
-    : m_machine(std::make_unique<gmMachine>()), m_registerLibraries(registerLibraries) {
+VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const std::string& rendererDescription)
+    : m_machine(std::make_unique<gmMachine>()),
+      m_console(rendererDescription),
+      m_registerLibraries(registerLibraries) {
     m_machine->GetGC().SetAutoAdjust(false);
     m_machine->SetPrintCallback(PrintToStdout);
     m_machine->SetRootScanHook(&VirtualMachine::MarkRoots, this);
@@ -37,12 +37,8 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, NewGraph new
         return RunScriptFile(machine, path, g_virtualMachine ? g_virtualMachine->m_runByteCode : true);
     };
     m_machine->m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
-        return SaveTableToFile(machine, table, path) ? 1 : 0;
+        return gmSaveTableToFile(machine, table, path) ? 1 : 0;
     };
-    if (newGraph) {
-        m_updateGraph = newGraph(0.0f, 16.0f, 200, 100, 128);
-        m_memoryGraph = newGraph(0.0f, 16.0f, 200, 100, 128);
-    }
 }
 
 VirtualMachine::~VirtualMachine() {
@@ -159,8 +155,8 @@ void VirtualMachine::Restart() {
 }
 
 VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries,
-                                     VirtualMachine::NewGraph newGraph) {
-    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries, newGraph);
+                                     const std::string& rendererDescription) {
+    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries, rendererDescription);
     return g_virtualMachine;
 }
 

@@ -5,29 +5,22 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/handle.h"
+#include <string>
+
 #include "host/console.h"
 #include "script/machine.h"
 
 namespace velm {
-
-// Drawn by the renderer; the host only keeps the settings panel's histories.
-class LineGraph;
 
 class VirtualMachine {
 public:
     // Registers every library and type, in the engine's fixed order.
     using RegisterLibraries = void (*)(gmMachine* machine);
 
-    // Makes a line graph; the renderer sits above the host, so whoever
-    // creates the host passes this in.
-    using NewGraph = LineGraph* (*)(float minVal, float maxVal, int32_t width, int32_t height,
-                                    int32_t maxValues);
-
     // The console and a machine whose automatic memory adjustment is off;
-    // no script runs yet. `registerLibraries` runs at every start. With
-    // `newGraph`, the settings panel's two graphs are made last.
-    explicit VirtualMachine(RegisterLibraries registerLibraries, NewGraph newGraph = nullptr);
+    // no script runs yet. `registerLibraries` runs at every start; the
+    // console greets with `rendererDescription` (empty: no such line).
+    explicit VirtualMachine(RegisterLibraries registerLibraries, const std::string& rendererDescription = "");
     ~VirtualMachine();
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;
@@ -48,8 +41,6 @@ public:
     gmFunctionObject* m_clearFunction = nullptr;
     gmVariable m_drawManager = gmVariable::Null();
     bool m_showSettings = false;
-    StrongHandle<LineGraph> m_updateGraph;
-    StrongHandle<LineGraph> m_memoryGraph;
     // Asked once per update whether F5 went down (the host knows no input).
     bool (*m_restartKey)() = nullptr;
     Console m_console;
@@ -66,7 +57,7 @@ private:
 
 extern VirtualMachine* g_virtualMachine;
 VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries,
-                                     VirtualMachine::NewGraph newGraph = nullptr);
+                                     const std::string& rendererDescription = "");
 void DestroyVirtualMachine();
 
 }  // namespace velm

@@ -63,4 +63,6 @@ void DestroyWindow() {
     g_window = nullptr;
 }
 
+void Window::Present() { SDL_GL_SwapBuffers(); }
+
 }  // namespace velm

@@ -12,6 +12,9 @@ public:
     // Opens the video mode from the settings file; see Window.cpp for the order.
     Window();
 
+    // Shows the frame drawn so far (swaps the GL buffers).
+    void Present();
+
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_desktopWidth = 0;

@@ -5,7 +5,7 @@
 
 #include "script/bytecode/gml0.h"
 #include "script/compiler/unit.h"
-#include "script/core_lib.h"
+#include "script/lib/core_lib.h"
 #include "script/function_builder.h"
 #include "script/machine.h"
 

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ConsoleTest, GreetsWithLocalTimeInAsctimeLayout) {
     testing::internal::CaptureStdout();
-    velm::Console console("", false);
+    velm::Console console("", "");
     std::string out = testing::internal::GetCapturedStdout();
     const std::string head = "[CONSOLE] Hello Professor!\n[CONSOLE] The current local time is: ";
     ASSERT_EQ(out.rfind(head, 0), 0u) << out;
@@ -49,7 +49,7 @@ TEST_F(ConsoleTest, GreetsWithLocalTimeInAsctimeLayout) {
 
 TEST_F(ConsoleTest, LogGoesToStdoutTextAndFile) {
     testing::internal::CaptureStdout();
-    auto* console = new velm::Console(m_path, false);
+    auto* console = new velm::Console(m_path, "");
     console->m_text.clear();
     console->m_scrollToEnd = false;
     console->Log("one");
@@ -74,7 +74,7 @@ TEST_F(ConsoleTest, LogGoesToStdoutTextAndFile) {
 
 TEST_F(ConsoleTest, UnwritableLogFileIsNoObstacle) {
     testing::internal::CaptureStdout();
-    velm::Console console("/nonexistent/dir/LOG.txt", false);
+    velm::Console console("/nonexistent/dir/LOG.txt", "");
     console.Log("still works");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(console.m_logFile, nullptr);
@@ -82,3 +82,19 @@ TEST_F(ConsoleTest, UnwritableLogFileIsNoObstacle) {
 }
 
 }  // namespace
+
+// The renderer's description, passed in by whoever makes the console, is the
+// greeting's last line; an empty one leaves the line out.
+TEST_F(ConsoleTest, GreetingEndsWithTheRendererDescriptionWhenGiven) {
+    testing::internal::CaptureStdout();
+    { velm::Console console("", "OpenGL version 9.9\n\tRenderer: test\n"); }
+    std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "[CONSOLE] OpenGL version 9.9\n\tRenderer: test\n\n";
+    ASSERT_GE(out.size(), line.size());
+    EXPECT_EQ(out.substr(out.size() - line.size()), line);
+
+    testing::internal::CaptureStdout();
+    { velm::Console console("", ""); }
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("OpenGL"), std::string::npos);
+}

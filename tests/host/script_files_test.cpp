@@ -1,5 +1,5 @@
 #include "host/script_files.h"
-#include "host/table_writer.h"
+#include "script/lib/table_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -72,7 +72,7 @@ TEST_F(SaveTableTest, LayoutOfEveryKindOfEntry) {
     gmVariable t = m.GetGlobal("t");
     ASSERT_EQ(t.m_type, GM_TABLE);
     testing::internal::CaptureStdout();
-    velm::SaveTableToFile(&m, t.GetTableObject(), Path("out.gm").c_str());
+    gmSaveTableToFile(&m, t.GetTableObject(), Path("out.gm").c_str());
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(said, "Saved table to file: '" + Path("out.gm") + "'\n");
     std::string file = ReadText(Path("out.gm"));
@@ -106,7 +106,7 @@ TEST_F(SaveTableTest, StringsWithQuotesBackslashesAndLineEndsReadBack) {
     ASSERT_EQ(m.RunText("global t = { s = \"say \\\"hi\\\"\\\\ and\\nbye\" };"), 0);
     gmVariable t = m.GetGlobal("t");
     testing::internal::CaptureStdout();
-    velm::SaveTableToFile(&m, t.GetTableObject(), Path("s.gm").c_str());
+    gmSaveTableToFile(&m, t.GetTableObject(), Path("s.gm").c_str());
     testing::internal::GetCapturedStdout();
     std::string file = ReadText(Path("s.gm"));
     ASSERT_EQ(m.RunText(file.c_str()), 0) << file;
@@ -122,7 +122,7 @@ TEST_F(SaveTableTest, UnwritablePathWritesAndSaysNothing) {
     gmMachine m;
     gmTableObject* t = m.AllocTableObject();
     testing::internal::CaptureStdout();
-    velm::SaveTableToFile(&m, t, "/nonexistent/dir/x.gm");
+    gmSaveTableToFile(&m, t, "/nonexistent/dir/x.gm");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 

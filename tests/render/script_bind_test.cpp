@@ -29,7 +29,7 @@
 #include "render/vbo.h"
 #include "render/vbo_bind.h"
 #include "script/machine.h"
-#include "script/standard_libs.h"
+#include "script/lib/standard_libs.h"
 #include "script/string_object.h"
 #include "script/user_object.h"
 

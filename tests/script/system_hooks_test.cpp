@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script/machine.h"
-#include "script/standard_libs.h"
+#include "script/lib/standard_libs.h"
 #include "script/table_object.h"
 
 namespace {

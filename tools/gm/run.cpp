@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "host/table_writer.h"
+#include "script/lib/table_writer.h"
 #include "script/machine.h"
-#include "script/standard_libs.h"
+#include "script/lib/standard_libs.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int RunScript(const std::vector<std::string>& a_args) {
   gmRegisterStandardLibraries(&machine);
   machine.m_runScriptFile = RunScriptFile;
   machine.m_saveTableToFile = [](gmMachine* a_machine, gmTableObject* a_table, const char* a_path) {
-    return velm::SaveTableToFile(a_machine, a_table, a_path) ? 1 : 0;
+    return gmSaveTableToFile(a_machine, a_table, a_path) ? 1 : 0;
   };
   FlushLog(machine);
 

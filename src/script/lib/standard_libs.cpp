@@ -1,10 +1,10 @@
-#include "script/standard_libs.h"
+#include "script/lib/standard_libs.h"
 
-#include "script/array_lib.h"
+#include "script/lib/array_lib.h"
 #include "script/machine.h"
-#include "script/math_lib.h"
-#include "script/string_lib.h"
-#include "script/system_lib.h"
+#include "script/lib/math_lib.h"
+#include "script/lib/string_lib.h"
+#include "script/lib/system_lib.h"
 
 void gmRegisterStandardLibraries(gmMachine* a_machine) {
   // The engine's order fixes the user type ids scripts see: system with

@@ -1,4 +1,4 @@
-#include "script/core_lib.h"
+#include "script/lib/core_lib.h"
 
 #include <cstdio>
 #include <cstring>

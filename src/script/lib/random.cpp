@@ -1,4 +1,4 @@
-#include "script/random.h"
+#include "script/lib/random.h"
 
 namespace {
 uint32_t g_state = 1;

@@ -1,12 +1,12 @@
-#include "script/string_lib.h"
+#include "script/lib/string_lib.h"
 
 #include <strings.h>
 
 #include <cstring>
 #include <string>
 
-#include "script/lib_util.h"
-#include "script/math_lib.h"
+#include "script/lib/lib_util.h"
+#include "script/lib/math_lib.h"
 
 namespace {
 

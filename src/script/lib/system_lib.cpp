@@ -1,4 +1,4 @@
-#include "script/system_lib.h"
+#include "script/lib/system_lib.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "script/lib_util.h"
+#include "script/lib/lib_util.h"
 #include "script/operators.h"
 
 namespace {

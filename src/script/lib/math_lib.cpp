@@ -1,12 +1,12 @@
-#include "script/math_lib.h"
+#include "script/lib/math_lib.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "script/lib_util.h"
-#include "script/random.h"
+#include "script/lib/lib_util.h"
+#include "script/lib/random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/table_writer.h"
+#include "script/lib/table_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "script/machine.h"
-
-namespace velm {
 
 namespace {
 
@@ -124,7 +122,7 @@ void WriteEntry(FILE* f, const gmVariable& key, const gmVariable& value, int dep
 
 }  // namespace
 
-bool SaveTableToFile(gmMachine*, gmTableObject* table, const char* path) {
+bool gmSaveTableToFile(gmMachine*, gmTableObject* table, const char* path) {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
     char stamp[256];
@@ -140,5 +138,3 @@ bool SaveTableToFile(gmMachine*, gmTableObject* table, const char* path) {
     std::printf("Saved table to file: '%s'\n", path);
     return true;
 }
-
-}  // namespace velm

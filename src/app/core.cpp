@@ -1,4 +1,4 @@
-#include "core/core.h"
+#include "app/core.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -8,7 +8,8 @@
 
 #include "core/clock.h"
 #include "core/config_file.h"
-#include "core/script_libraries.h"
+#include "app/script_libraries.h"
+#include "devtools/settings_panel.h"
 #include "host/virtual_machine.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -43,12 +44,10 @@ void Core::Init() {
     // The sound system comes here.
     CreateInput();
     // Imgui comes here.
-    auto newGraph = [](float minVal, float maxVal, int32_t width, int32_t height, int32_t maxValues) {
-        return new LineGraph(minVal, maxVal, width, height, maxValues);
-    };
-    CreateVirtualMachine(RegisterScriptLibraries, newGraph)->m_restartKey = [] {
+    CreateVirtualMachine(RegisterScriptLibraries, g_renderer->Description())->m_restartKey = [] {
         return g_input && g_input->DidKeyJustGoDown("F5");
     };
+    CreateSettingsPanel();
 
     {
         ConfigFile ini;
@@ -66,6 +65,7 @@ void Core::Init() {
 }
 
 void Core::Shutdown() {
+    DestroySettingsPanel();
     DestroyVirtualMachine();
     BaseEntityGroup::Shutdown();
     // Imgui goes here.
@@ -122,7 +122,7 @@ void Core::MainLoop() {
 
         m_frameMs = CounterMs(workStart, CounterTicks());
         m_framesPerSecond = 1000.0f / m_frameMs;
-        SDL_GL_SwapBuffers();
+        g_window->Present();
 
         // Busy-wait without sleeping until one period has passed since frameStart.
         Uint32 now = SDL_GetTicks();

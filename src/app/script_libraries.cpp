@@ -1,4 +1,4 @@
-#include "core/script_libraries.h"
+#include "app/script_libraries.h"
 
 #include "platform/input_bind.h"
 #include "platform/window_bind.h"
@@ -9,7 +9,7 @@
 #include "render/texture_bind.h"
 #include "render/vbo_bind.h"
 #include "script/machine.h"
-#include "script/standard_libs.h"
+#include "script/lib/standard_libs.h"
 
 namespace velm {
 

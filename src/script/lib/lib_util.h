@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "script/core_lib.h"
+#include "script/lib/core_lib.h"
 #include "script/machine.h"
 #include "script/thread.h"
 

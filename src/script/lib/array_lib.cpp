@@ -1,9 +1,9 @@
-#include "script/array_lib.h"
+#include "script/lib/array_lib.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "script/lib_util.h"
+#include "script/lib/lib_util.h"
 
 namespace {
 
