@@ -1,14 +1,14 @@
 #include "render/gfx_bind.h"
 
-#include <SDL.h>
-
 #include "host/bindings.h"
 #include "render/bind_util.h"
 #include "render/gl.h"
+#include "render/immediate.h"
 #include "render/obj_loader.h"
 #include "render/primitives.h"
 #include "render/renderer.h"
 #include "render/vbo_bind.h"
+#include "platform/window.h"
 
 namespace velm {
 
@@ -99,15 +99,12 @@ bool ReadColor(gmThread* t, float c[4], bool* withAlpha) {
 // ---------------------------------------------------------------- shaders
 
 int BeginDefaultShader(gmThread*) {
-    if (g_renderer)
-        g_renderer->BeginDefaultShader();
-    else
-        glUseProgram(0);
+    g_renderer->BeginDefaultShader();
     return GM_OK;
 }
 
 int EndDefaultShader(gmThread*) {
-    if (g_renderer) g_renderer->EndDefaultShader();
+    g_renderer->EndDefaultShader();
     return GM_OK;
 }
 
@@ -262,19 +259,19 @@ int GfxDrawMayaPlane(gmThread* t) {
 int Scissor(gmThread* t) {
     int r[4];
     if (!ReadIntRect(t, r)) return GM_EXCEPTION;
-    glScissor(r[0], r[1], r[2], r[3]);
+    g_renderer->SetScissor(r[0], r[1], r[2], r[3]);
     return GM_OK;
 }
 
 int Viewport(gmThread* t) {
     int r[4];
     if (!ReadIntRect(t, r)) return GM_EXCEPTION;
-    glViewport(r[0], r[1], r[2], r[3]);
+    g_renderer->SetViewport(r[0], r[1], r[2], r[3]);
     return GM_OK;
 }
 
 int Present(gmThread*) {
-    SDL_GL_SwapBuffers();
+    if (g_window) g_window->Present();
     return GM_OK;
 }
 
@@ -284,19 +281,19 @@ int Vertex(gmThread* t) {
         // Another type is accepted and emits nothing.
         if (t->ParamType(0) == GM_VEC3) {
             const Vec3 v = V3Param(t, 0);
-            glVertex3f(v.x, v.y, v.z);
+            EmitVertex(v.x, v.y, v.z);
         } else if (t->ParamType(0) == GM_VEC2) {
             const Vec2 v = V2Param(t, 0);
-            glVertex2f(v.x, v.y);
+            EmitVertex(v.x, v.y);
         }
         return GM_OK;
     }
     if (n != 2 && n != 3) return GM_EXCEPTION;
     if (!CheckNumbers(t, 0, n)) return GM_EXCEPTION;
     if (n == 2)
-        glVertex2f(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1));
+        EmitVertex(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1));
     else
-        glVertex3f(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), FloatOrIntParam(t, 2));
+        EmitVertex(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), FloatOrIntParam(t, 2));
     return GM_OK;
 }
 
@@ -305,12 +302,12 @@ int TexCoord(gmThread* t) {
     if (n == 1) {
         if (t->ParamType(0) != GM_VEC2) return GM_EXCEPTION;
         const Vec2 uv = V2Param(t, 0);
-        glTexCoord2f(uv.x, uv.y);
+        EmitTexCoord(uv.x, uv.y);
         return GM_OK;
     }
     if (n != 2) return GM_EXCEPTION;
     if (!CheckNumbers(t, 0, 2)) return GM_EXCEPTION;
-    glTexCoord2f(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1));
+    EmitTexCoord(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1));
     return GM_OK;
 }
 
@@ -320,26 +317,26 @@ int BeginShape(gmThread* t) {
     // Reported, but the call goes on: GL itself refuses the value.
     if (primitive < GL_POINTS || primitive > GL_POLYGON)
         t->GetMachine()->AddLogEntry("Invalid draw primtive type: 0x%X", static_cast<unsigned>(primitive));
-    glBegin(static_cast<GLenum>(primitive));
+    BeginPrimitive(static_cast<uint32_t>(primitive));
     return GM_OK;
 }
 
 int EndShape(gmThread*) {
-    glEnd();
+    EndPrimitive();
     return GM_OK;
 }
 
 int Clear(gmThread* t) {
     int mask;
     if (!ReadIntArg(t, &mask)) return GM_EXCEPTION;
-    glClear(static_cast<GLbitfield>(mask));
+    ClearTargets(static_cast<uint32_t>(mask));
     return GM_OK;
 }
 
 int ClearDepth(gmThread* t) {
     float depth;
     if (!ReadNumberArg(t, &depth)) return GM_EXCEPTION;
-    glClearDepth(depth);
+    g_renderer->SetClearDepth(depth);
     return GM_OK;
 }
 
@@ -347,19 +344,19 @@ int ClearColor(gmThread* t) {
     float c[4];
     bool withAlpha;
     if (!ReadColor(t, c, &withAlpha)) return GM_EXCEPTION;
-    glClearColor(c[0], c[1], c[2], c[3]);
+    g_renderer->SetClearColor(c[0], c[1], c[2], c[3]);
     return GM_OK;
 }
 
 int SetMatrixMode(gmThread* t) {
     int mode;
     if (!ReadIntArg(t, &mode)) return GM_EXCEPTION;
-    glMatrixMode(static_cast<GLenum>(mode));
+    MatrixMode(static_cast<uint32_t>(mode));
     return GM_OK;
 }
 
 int Identity(gmThread*) {
-    glLoadIdentity();
+    MatrixIdentity();
     return GM_OK;
 }
 
@@ -368,12 +365,12 @@ int Rotate(gmThread* t) {
     if (n == 2) {
         if (!CheckFloatOrIntParam(t, 0) || !CheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
         const Vec3 axis = V3Param(t, 1);
-        glRotatef(FloatOrIntParam(t, 0), axis.x, axis.y, axis.z);
+        MatrixRotate(FloatOrIntParam(t, 0), axis.x, axis.y, axis.z);
         return GM_OK;
     }
     if (n != 4) return GM_EXCEPTION;
     if (!CheckNumbers(t, 0, 4)) return GM_EXCEPTION;
-    glRotatef(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), FloatOrIntParam(t, 2), FloatOrIntParam(t, 3));
+    MatrixRotate(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), FloatOrIntParam(t, 2), FloatOrIntParam(t, 3));
     return GM_OK;
 }
 
@@ -407,24 +404,24 @@ bool ReadXyz(gmThread* t, float z, bool singleNumber, Vec3* out) {
 int Translate(gmThread* t) {
     Vec3 v;
     if (!ReadXyz(t, 0.0f, false, &v)) return GM_EXCEPTION;
-    glTranslatef(v.x, v.y, v.z);
+    MatrixTranslate(v.x, v.y, v.z);
     return GM_OK;
 }
 
 int Scale(gmThread* t) {
     Vec3 v;
     if (!ReadXyz(t, 1.0f, true, &v)) return GM_EXCEPTION;
-    glScalef(v.x, v.y, v.z);
+    MatrixScale(v.x, v.y, v.z);
     return GM_OK;
 }
 
 int PushMatrix(gmThread*) {
-    glPushMatrix();
+    MatrixPush();
     return GM_OK;
 }
 
 int PopMatrix(gmThread*) {
-    glPopMatrix();
+    MatrixPop();
     return GM_OK;
 }
 
@@ -432,21 +429,21 @@ int SetLineWidth(gmThread* t) {
     float width;
     if (!ReadNumberArg(t, &width)) return GM_EXCEPTION;
     // Written so that NaN also becomes the smallest width.
-    glLineWidth(width > 0.01f ? width : 0.01f);
+    g_renderer->SetLineWidth(width > 0.01f ? width : 0.01f);
     return GM_OK;
 }
 
 int SetPointSize(gmThread* t) {
     float size;
     if (!ReadNumberArg(t, &size)) return GM_EXCEPTION;
-    glPointSize(size);
+    g_renderer->SetPointSize(size);
     return GM_OK;
 }
 
 int SetBlendFunc(gmThread* t) {
     if (!CheckNumParams(t, 2)) return GM_EXCEPTION;
     if (!CheckAll(t, 0, 2, GM_INT)) return GM_EXCEPTION;
-    glBlendFunc(static_cast<GLenum>(t->ParamInt(0)), static_cast<GLenum>(t->ParamInt(1)));
+    g_renderer->SetBlendFunc(static_cast<uint32_t>(t->ParamInt(0)), static_cast<uint32_t>(t->ParamInt(1)));
     return GM_OK;
 }
 
@@ -454,21 +451,21 @@ int SetWireFrame(gmThread* t) {
     if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
     int face;
     if (!ReadOptionalIntParam(t, 1, &face, GL_FRONT_AND_BACK)) return GM_EXCEPTION;
-    glPolygonMode(static_cast<GLenum>(face), t->ParamInt(0) != 0 ? GL_LINE : GL_FILL);
+    g_renderer->SetPolygonMode(static_cast<uint32_t>(face), t->ParamInt(0) != 0 ? GL_LINE : GL_FILL);
     return GM_OK;
 }
 
 int DepthMask(gmThread* t) {
     int on;
     if (!ReadIntArg(t, &on)) return GM_EXCEPTION;
-    glDepthMask(on != 0 ? GL_TRUE : GL_FALSE);
+    g_renderer->SetDepthMask(on != 0);
     return GM_OK;
 }
 
 int CullFace(gmThread* t) {
     int face;
     if (!ReadIntArg(t, &face)) return GM_EXCEPTION;
-    glCullFace(static_cast<GLenum>(face));
+    g_renderer->SetCullFace(static_cast<uint32_t>(face));
     return GM_OK;
 }
 
@@ -477,23 +474,23 @@ int Color(gmThread* t) {
     bool withAlpha;
     if (!ReadColor(t, c, &withAlpha)) return GM_EXCEPTION;
     if (withAlpha)
-        glColor4f(c[0], c[1], c[2], c[3]);
+        SetColor(c[0], c[1], c[2], c[3]);
     else
-        glColor3f(c[0], c[1], c[2]);
+        SetColor(c[0], c[1], c[2]);
     return GM_OK;
 }
 
 int Enable(gmThread* t) {
     int cap;
     if (!ReadIntArg(t, &cap)) return GM_EXCEPTION;
-    glEnable(static_cast<GLenum>(cap));
+    g_renderer->SetEnabled(static_cast<uint32_t>(cap), true);
     return GM_OK;
 }
 
 int Disable(gmThread* t) {
     int cap;
     if (!ReadIntArg(t, &cap)) return GM_EXCEPTION;
-    glDisable(static_cast<GLenum>(cap));
+    g_renderer->SetEnabled(static_cast<uint32_t>(cap), false);
     return GM_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "render/gl.h"
 #include "render/primitives.h"
+#include "render/renderer.h"
 
 namespace velm {
 
@@ -59,7 +60,7 @@ std::vector<Vec2> LineGraph::Points(float x, float y) const {
 void LineGraph::Draw(float x, float y) {
     if (m_values.empty()) return;
     glColor3f(1, 1, 0);
-    glLineWidth(1);
+    g_renderer->SetLineWidth(1);
     glBegin(GL_LINE_STRIP);
     for (const Vec2& p : Points(x, y)) glVertex2f(p.x, p.y);
     glEnd();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "render/gl.h"
+#include "render/renderer.h"
 
 namespace velm {
 
@@ -149,7 +150,7 @@ void DrawCubeWire(Vec3 h) {
 }
 
 void DrawScreenUV(Vec2 pos, Vec2 size) {
-    glDisable(GL_DEPTH_TEST);
+    g_renderer->SetEnabled(GL_DEPTH_TEST, false);
     const float left = 2.0f * pos.x - 1.0f;
     const float right = left + 2.0f * size.x;
     const float top = 1.0f - 2.0f * pos.y;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/handle.h"
+#include "render/graphics_state.h"
 #include "render/shader_program.h"
 
 namespace velm {
@@ -23,9 +24,36 @@ public:
     // Only clears the flag; no GL state changes and no program is restored.
     void EndDefaultShader();
 
+    // A shader program's begin: GL uses it and the current-program slot holds
+    // a reference to it (dropping the one held before).
+    void BeginProgram(ShaderProgram* program);
+    // A shader program's end: no program, and the slot lets go.
+    void EndProgram();
+
     // Puts the GL state back in order after a script error in the render pass:
     // program, framebuffer, buffer bindings, client arrays and viewport.
     void HandleErrorDraw();
+
+    // State setters: each makes its one GL call and writes it down in State().
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+    void SetScissor(int32_t x, int32_t y, int32_t width, int32_t height);
+    void SetClearColor(float r, float g, float b, float a);
+    void SetClearDepth(float depth);
+    void SetLineWidth(float width);
+    void SetPointSize(float size);
+    void SetBlendFunc(uint32_t src, uint32_t dst);
+    void SetPolygonMode(uint32_t face, uint32_t mode);
+    void SetDepthMask(bool on);
+    void SetCullFace(uint32_t face);
+    void SetEnabled(uint32_t cap, bool on);
+    void UseProgram(uint32_t program);
+    void BindFramebuffer(uint32_t framebuffer);
+
+    // What was set through the setters; a copy is a saved state.
+    const GraphicsState& State() const { return m_state; }
+    // Puts back a saved state: every recorded setting that differs from it
+    // goes through its setter again.
+    void RestoreState(const GraphicsState& saved);
 
     // Once per frame: clears GL's error state when "GLCheckError" is set.
     // Returns true when glGetError was called.
@@ -41,6 +69,8 @@ public:
 
 private:
     void StartLibraries();
+
+    GraphicsState m_state;
 };
 
 extern Renderer* g_renderer;

@@ -10,14 +10,17 @@ ShaderProgram::~ShaderProgram() {
 }
 
 void ShaderProgram::Begin() {
-    glUseProgram(m_glId);
-    // Holding a reference keeps the program alive while GL uses it.
-    if (g_renderer) g_renderer->m_currentProgram = this;
+    if (g_renderer)
+        g_renderer->BeginProgram(this);
+    else
+        glUseProgram(m_glId);
 }
 
 void ShaderProgram::End() {
-    glUseProgram(0);
-    if (g_renderer) g_renderer->m_currentProgram.Reset();
+    if (g_renderer)
+        g_renderer->EndProgram();
+    else
+        glUseProgram(0);
 }
 
 }  // namespace velm

@@ -218,3 +218,104 @@ TEST_F(RendererTest, DescriptionNamesTheContextInItsFixedForm) {
     }
     EXPECT_LE(d.size(), 255u);
 }
+
+// Every setter makes its GL call and writes it down; a saved state put back
+// restores GL and the record alike.
+TEST_F(RendererTest, SettersReachGLAndTheRecord) {
+    Renderer& r = *g_renderer;
+    r.SetViewport(1, 2, 30, 40);
+    r.SetScissor(3, 4, 50, 60);
+    r.SetClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    r.SetClearDepth(0.5f);
+    r.SetLineWidth(2.0f);
+    r.SetPointSize(3.0f);
+    r.SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    r.SetPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    r.SetDepthMask(false);
+    r.SetCullFace(GL_FRONT);
+    r.SetEnabled(GL_BLEND, true);
+    r.SetEnabled(GL_DITHER, false);
+
+    GLint vp[4], sc[4], pm[2];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_SCISSOR_BOX, sc);
+    glGetIntegerv(GL_POLYGON_MODE, pm);
+    GLfloat cc[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, cc);
+    const GraphicsState& s = r.State();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(vp[i], s.m_viewport[i]);
+        EXPECT_EQ(sc[i], s.m_scissor[i]);
+        EXPECT_EQ(cc[i], s.m_clearColor[i]);
+    }
+    EXPECT_EQ(vp[2], 30);
+    EXPECT_EQ(sc[3], 60);
+    EXPECT_EQ(pm[0], GL_LINE);
+    EXPECT_EQ(static_cast<GLuint>(Get(GL_BLEND_SRC_RGB)), s.m_blendSrc);
+    EXPECT_EQ(s.m_blendSrc, static_cast<uint32_t>(GL_SRC_ALPHA));
+    EXPECT_EQ(Get(GL_DEPTH_WRITEMASK), 0);
+    EXPECT_FALSE(s.m_depthMask);
+    EXPECT_EQ(Get(GL_CULL_FACE_MODE), GL_FRONT);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(s.IsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DITHER));
+    EXPECT_FALSE(s.IsEnabled(GL_DITHER));
+    EXPECT_FALSE(s.IsEnabled(GL_DEPTH_TEST));  // never switched: GL's default
+
+    // A setter calls GL even when the record already holds the value, so
+    // state changed behind the renderer's back is still overwritten.
+    glViewport(9, 9, 9, 9);
+    r.SetViewport(1, 2, 30, 40);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[0], 1);
+    EXPECT_EQ(vp[2], 30);
+
+    ResetState();
+    r.SetEnabled(GL_BLEND, false);
+    r.SetEnabled(GL_DITHER, true);
+    r.SetPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    r.SetDepthMask(true);
+    r.SetCullFace(GL_BACK);
+    r.SetBlendFunc(GL_ONE, GL_ZERO);
+}
+
+TEST_F(RendererTest, RestoreStatePutsBackWhatWasSaved) {
+    Renderer& r = *g_renderer;
+    r.SetViewport(0, 0, WindowWidth(), WindowHeight());
+    r.SetEnabled(GL_BLEND, false);
+    r.SetBlendFunc(GL_ONE, GL_ZERO);
+    r.SetClearColor(0, 0, 0, 0);
+    const GraphicsState saved = r.State();
+
+    StrongHandle<ShaderProgram> p(new ShaderProgram(LinkTrivialProgram()));
+    GLuint fbo = 0;
+    glGenFramebuffersEXT(1, &fbo);
+    r.SetViewport(4, 5, 6, 7);
+    r.SetEnabled(GL_BLEND, true);
+    r.SetEnabled(GL_DEPTH_TEST, true);  // first switched after the save
+    r.SetBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    r.SetClearColor(1, 1, 1, 1);
+    r.UseProgram(p->m_glId);
+    r.BindFramebuffer(fbo);
+
+    r.RestoreState(saved);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[0], 0);
+    EXPECT_EQ(vp[2], WindowWidth());
+    EXPECT_EQ(vp[3], WindowHeight());
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "back to GL's default";
+    EXPECT_EQ(Get(GL_BLEND_SRC_RGB), GL_ONE);
+    EXPECT_EQ(Get(GL_BLEND_DST_RGB), GL_ZERO);
+    GLfloat cc[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, cc);
+    EXPECT_EQ(cc[0], 0.0f);
+    EXPECT_EQ(Get(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(Get(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(r.State().m_program, 0u);
+    EXPECT_EQ(r.State().m_framebuffer, 0u);
+    EXPECT_EQ(r.State().m_viewport[2], WindowWidth());
+    EXPECT_FALSE(r.State().IsEnabled(GL_DEPTH_TEST));
+    glDeleteFramebuffersEXT(1, &fbo);
+}

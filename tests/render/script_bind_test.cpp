@@ -525,6 +525,38 @@ TEST_F(ScriptBind, StateSettersReachGL) {
     }
 }
 
+// The drawing library's state setters go through the renderer, so what a
+// script set can be saved and restored (render targets, error recovery).
+TEST_F(ScriptBind, StateSettersAreRecordedByTheRenderer) {
+    ASSERT_EQ(Run("Gfx.Viewport(1, 2, 30, 40); Gfx.Scissor(v2(3, 4), v2(5, 6)); Gfx.Enable(3042);"
+                  "Gfx.SetBlendFunc(770, 771); Gfx.SetLineWidth(2.5); Gfx.ClearColor(0, 0.5, 1);"
+                  "Gfx.DepthMask(0); Gfx.CullFace(1028); Gfx.SetWireFrame(1); Gfx.BeginDefaultShader();"),
+              "");
+    const GraphicsState& s = g_renderer->State();
+    EXPECT_EQ(s.m_viewport[0], 1);
+    EXPECT_EQ(s.m_viewport[3], 40);
+    EXPECT_EQ(s.m_scissor[0], 3);
+    EXPECT_EQ(s.m_scissor[3], 6);
+    EXPECT_TRUE(s.IsEnabled(3042));
+    EXPECT_EQ(s.m_blendSrc, 770u);
+    EXPECT_EQ(s.m_blendDst, 771u);
+    EXPECT_EQ(s.m_lineWidth, 2.5f);
+    EXPECT_EQ(s.m_clearColor[1], 0.5f);
+    EXPECT_EQ(s.m_clearColor[3], 1.0f);
+    EXPECT_FALSE(s.m_depthMask);
+    EXPECT_EQ(s.m_cullFace, 1028u);
+    EXPECT_EQ(s.m_polygonMode, static_cast<uint32_t>(GL_LINE));
+    EXPECT_EQ(s.m_program, 0u);
+    ASSERT_EQ(Run("Gfx.Disable(3042); Gfx.EndDefaultShader();"), "");
+    EXPECT_FALSE(g_renderer->State().IsEnabled(3042));
+    g_renderer->SetViewport(0, 0, WindowWidth(), WindowHeight());
+    g_renderer->SetPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    g_renderer->SetDepthMask(true);
+    g_renderer->SetCullFace(GL_BACK);
+    g_renderer->SetBlendFunc(GL_ONE, GL_ZERO);
+    g_renderer->SetLineWidth(1.0f);
+}
+
 TEST_F(ScriptBind, ClearUsesTheClearColour) {
     ASSERT_EQ(Run("Gfx.ClearColor(0, 1, 0); Gfx.Clear(16384);"), "");
     const Rgba p = ReadPixel(5, 5);
