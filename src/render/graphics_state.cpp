@@ -5,7 +5,7 @@
 namespace velm {
 
 GraphicsState::GraphicsState()
-    : m_blendSrc(GL_ONE), m_blendDst(GL_ZERO), m_polygonFace(GL_FRONT_AND_BACK), m_polygonMode(GL_FILL),
+    : m_blendSrc(GL_ONE), m_blendDst(GL_ZERO), m_blendEquation(GL_FUNC_ADD), m_polygonFace(GL_FRONT_AND_BACK), m_polygonMode(GL_FILL),
       m_cullFace(GL_BACK) {}
 
 bool GraphicsState::IsEnabled(uint32_t cap) const {

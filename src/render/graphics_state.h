@@ -23,6 +23,7 @@ struct GraphicsState {
     float m_pointSize = 1.0f;
     uint32_t m_blendSrc;
     uint32_t m_blendDst;
+    uint32_t m_blendEquation;
     uint32_t m_polygonFace;
     uint32_t m_polygonMode;
     bool m_depthMask = true;

@@ -111,6 +111,11 @@ void Renderer::SetBlendFunc(uint32_t src, uint32_t dst) {
     m_state.m_blendDst = dst;
 }
 
+void Renderer::SetBlendEquation(uint32_t equation) {
+    glBlendEquation(static_cast<GLenum>(equation));
+    m_state.m_blendEquation = equation;
+}
+
 void Renderer::SetPolygonMode(uint32_t face, uint32_t mode) {
     glPolygonMode(static_cast<GLenum>(face), static_cast<GLenum>(mode));
     m_state.m_polygonFace = face;
@@ -169,6 +174,7 @@ void Renderer::RestoreState(const GraphicsState& saved) {
     if (now.m_pointSize != saved.m_pointSize) SetPointSize(saved.m_pointSize);
     if (now.m_blendSrc != saved.m_blendSrc || now.m_blendDst != saved.m_blendDst)
         SetBlendFunc(saved.m_blendSrc, saved.m_blendDst);
+    if (now.m_blendEquation != saved.m_blendEquation) SetBlendEquation(saved.m_blendEquation);
     if (now.m_polygonFace != saved.m_polygonFace || now.m_polygonMode != saved.m_polygonMode)
         SetPolygonMode(saved.m_polygonFace, saved.m_polygonMode);
     if (now.m_depthMask != saved.m_depthMask) SetDepthMask(saved.m_depthMask);

@@ -42,6 +42,7 @@ public:
     void SetLineWidth(float width);
     void SetPointSize(float size);
     void SetBlendFunc(uint32_t src, uint32_t dst);
+    void SetBlendEquation(uint32_t equation);
     void SetPolygonMode(uint32_t face, uint32_t mode);
     void SetDepthMask(bool on);
     void SetCullFace(uint32_t face);
