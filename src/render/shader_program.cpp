@@ -1,12 +1,22 @@
 #include "render/shader_program.h"
 
+#include <cstdio>
+
 #include "render/gl.h"
 #include "render/renderer.h"
 
 namespace velm {
 
+ShaderProgram::ShaderProgram() : m_glId(glCreateProgram()) {}
+
 ShaderProgram::~ShaderProgram() {
-    if (m_glId) glDeleteProgram(m_glId);
+    if (m_glId) {
+        if (m_vertexShader) glDetachShader(m_glId, m_vertexShader->m_glId);
+        if (m_fragShader) glDetachShader(m_glId, m_fragShader->m_glId);
+        glDeleteProgram(m_glId);
+    }
+    m_fragShader.Reset();
+    m_vertexShader.Reset();
 }
 
 void ShaderProgram::Begin() {
@@ -14,6 +24,7 @@ void ShaderProgram::Begin() {
         g_renderer->BeginProgram(this);
     else
         glUseProgram(m_glId);
+    m_inUse = true;
 }
 
 void ShaderProgram::End() {
@@ -21,6 +32,40 @@ void ShaderProgram::End() {
         g_renderer->EndProgram();
     else
         glUseProgram(0);
+    m_inUse = false;
+}
+
+void ShaderProgram::Link() {
+    if (m_fragShader) glAttachShader(m_glId, m_fragShader->m_glId);
+    if (m_vertexShader) glAttachShader(m_glId, m_vertexShader->m_glId);
+    glLinkProgram(m_glId);
+    m_linked = true;
+}
+
+std::vector<ShaderProgram::Uniform> ShaderProgram::Uniforms() const {
+    std::vector<Uniform> result;
+    GLint n = 0;
+    glGetProgramiv(m_glId, GL_ACTIVE_UNIFORMS, &n);
+    for (GLint i = 0; i < n; ++i) {
+        char name[64] = {0};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(m_glId, static_cast<GLuint>(i), 63, &length, &size, &type, name);
+        name[length >= 0 && length < 63 ? length : 62] = 0;
+        int32_t code;
+        switch (type) {
+        case GL_SAMPLER_2D: code = 0; break;
+        case GL_INT_VEC4: code = 1; break;
+        case GL_FLOAT_VEC4: code = 2; break;
+        default:
+            std::printf("GetShaderUniforms: Uniform '%s' type unrecognized!\n", name);
+            continue;
+        }
+        result.push_back({name, glGetUniformLocation(m_glId, name), code});
+    }
+    std::fflush(stdout);
+    return result;
 }
 
 }  // namespace velm

@@ -1,24 +1,55 @@
 #pragma once
-// A linked GLSL program that can be made current. Compiling and linking its
-// shaders belongs to the shader unit; this class is what the renderer's
-// "current program" slot refers to and what a program's Begin/End do to it.
+// A GLSL program with at most one vertex and one fragment shader, made
+// current between Begin and End (the renderer holds it meanwhile), with the
+// uniform setters scripts use and a description of its active uniforms.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/handle.h"
+#include "render/shader.h"
 
 namespace velm {
 
 class ShaderProgram : public HandledObj<ShaderProgram> {
 public:
-    // Takes ownership of an already linked GL program (0 for none).
-    explicit ShaderProgram(uint32_t glId = 0) : m_glId(glId) {}
+    // A new, empty GL program.
+    ShaderProgram();
+    // Takes ownership of an already linked GL program.
+    explicit ShaderProgram(uint32_t glId) : m_glId(glId) {}
+    // Detaches its shaders, deletes the program, then lets the shaders go.
     ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // glUseProgram(this) and becomes the renderer's current program.
     void Begin();
-    // glUseProgram(0) and drops the renderer's reference.
+    // glUseProgram(0) and drops the renderer's reference, whichever program
+    // it holds.
     void End();
 
+    // Only the references change; Link attaches.
+    void AttachVertexShader(Shader* shader) { m_vertexShader = shader; }
+    void AttachFragShader(Shader* shader) { m_fragShader = shader; }
+    // Attaches the fragment, then the vertex shader (those set) and links.
+    // The link status is not asked: using a badly linked program is GL's affair.
+    void Link();
+
+    // An active uniform the scripts have a setter for: its location and
+    // code (0 sampler 2D, 1 ivec4, 2 vec4).
+    struct Uniform {
+        std::string name;
+        int32_t location;
+        int32_t code;
+    };
+    // The active uniforms in GL's order; others are named on standard output
+    // ("... type unrecognized!") and left out.
+    std::vector<Uniform> Uniforms() const;
+
+    bool m_linked = false;
+    bool m_inUse = false;
+    StrongHandle<Shader> m_vertexShader;
+    StrongHandle<Shader> m_fragShader;
     uint32_t m_glId = 0;
 };
 

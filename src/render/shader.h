@@ -1,0 +1,29 @@
+#pragma once
+// One compiled GLSL shader (vertex or fragment) made from a source file.
+// A failed compile does not fail: the compiler's log goes to the error box
+// and the file is compiled again once the box is closed, so it can be fixed
+// while the engine waits.
+#include <cstdint>
+#include <string>
+
+#include "core/handle.h"
+
+namespace velm {
+
+// Compiles the file at path into a new GL shader of `kind`
+// (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) and returns its name. An
+// unreadable file compiles as empty source, so it fails like a broken one.
+uint32_t CompileShader(uint32_t kind, const char* path);
+
+class Shader : public HandledObj<Shader> {
+public:
+    Shader(uint32_t kind, const std::string& path) : m_glId(CompileShader(kind, path.c_str())), m_path(path) {}
+    ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    uint32_t m_glId = 0;
+    std::string m_path;
+};
+
+}  // namespace velm

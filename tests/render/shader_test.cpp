@@ -1,0 +1,152 @@
+// Shaders and programs: compiling from files, linking what is attached, the
+// current-program slot, the active uniforms and a uniform colour on screen.
+#include "render/shader_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/error_box.h"
+#include "gl_env.h"
+#include "render/primitives.h"
+#include "render/renderer.h"
+
+using namespace velm;
+using namespace velm_test;
+
+namespace {
+
+struct SourceFile {
+    std::string path;
+    SourceFile(const std::string& name, const std::string& text) : path(::testing::TempDir() + name) {
+        std::ofstream(path) << text;
+    }
+    ~SourceFile() { std::remove(path.c_str()); }
+};
+
+const char* const kVertex = "void main() { gl_Position = ftransform(); }\n";
+const char* const kUniformColour =
+    "uniform vec4 col;\nuniform sampler2D tex;\nuniform float t;\n"
+    "void main() { gl_FragColor = col + texture2D(tex, vec2(0.5)) * t; }\n";
+
+GLint Get(GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+class ShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetState(); }
+    void TearDown() override {
+        g_renderer->EndProgram();
+        g_renderer->m_defaultShaderActive = false;
+    }
+};
+
+}  // namespace
+
+TEST_F(ShaderTest, AUniformColourFillsTheQuad) {
+    SourceFile vs("velm_shader_test.vp", kVertex), fs("velm_shader_test.fp", kUniformColour);
+    StrongHandle<Shader> v(new Shader(GL_VERTEX_SHADER, vs.path));
+    StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, fs.path));
+    GLint type = 0;
+    glGetShaderiv(v->m_glId, GL_SHADER_TYPE, &type);
+    EXPECT_EQ(type, GL_VERTEX_SHADER);
+    glGetShaderiv(f->m_glId, GL_SHADER_TYPE, &type);
+    EXPECT_EQ(type, GL_FRAGMENT_SHADER);
+
+    StrongHandle<ShaderProgram> p(new ShaderProgram());
+    p->AttachVertexShader(v.Get());
+    p->AttachFragShader(f.Get());
+    EXPECT_EQ(v->m_refCount, 2);
+    p->Link();
+    EXPECT_TRUE(p->m_linked);
+    GLint linked = 0;
+    glGetProgramiv(p->m_glId, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+
+    testing::internal::CaptureStdout();
+    const std::vector<ShaderProgram::Uniform> uniforms = p->Uniforms();
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The float is named and left out (so is the driver's own matrix uniform,
+    // where it lists one).
+    EXPECT_NE(out.find("GetShaderUniforms: Uniform 't' type unrecognized!\n"), std::string::npos) << out;
+    ASSERT_EQ(uniforms.size(), 2u);
+    GLint colLocation = -1;
+    for (const ShaderProgram::Uniform& u : uniforms) {
+        EXPECT_EQ(u.location, glGetUniformLocation(p->m_glId, u.name.c_str()));
+        if (u.name == "col") {
+            EXPECT_EQ(u.code, 2);
+            colLocation = u.location;
+        } else {
+            EXPECT_EQ(u.name, "tex");
+            EXPECT_EQ(u.code, 0);
+        }
+    }
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    p->Begin();
+    EXPECT_TRUE(p->m_inUse);
+    EXPECT_EQ(g_renderer->m_currentProgram.Get(), p.Get());
+    glUniform4f(colLocation, 0.2f, 0.4f, 0.6f, 1.0f);
+    glUniform1f(glGetUniformLocation(p->m_glId, "t"), 0.0f);
+    {
+        ScreenSpace screen;
+        DrawRect({10, 10}, {50, 50});
+    }
+    p->End();
+    EXPECT_FALSE(p->m_inUse);
+    EXPECT_EQ(Get(GL_CURRENT_PROGRAM), 0);
+    const Rgba px = ReadPixel(30, 30);
+    EXPECT_NEAR(px.r, 51, 1);
+    EXPECT_NEAR(px.g, 102, 1);
+    EXPECT_NEAR(px.b, 153, 1);
+    EXPECT_EQ(ReadPixel(80, 80).g, 0);
+}
+
+TEST_F(ShaderTest, OnlyTheAttachedShadersAreLinkedAndDetachedAtTheEnd) {
+    SourceFile fs("velm_shader_test_only.fp", "void main() { gl_FragColor = vec4(1.0); }\n");
+    StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, fs.path));
+    GLuint id = 0;
+    {
+        StrongHandle<ShaderProgram> p(new ShaderProgram());
+        id = p->m_glId;
+        p->AttachFragShader(f.Get());
+        p->Link();
+        GLint attached = 0;
+        glGetProgramiv(id, GL_ATTACHED_SHADERS, &attached);
+        EXPECT_EQ(attached, 1);
+    }
+    EXPECT_FALSE(glIsProgram(id)) << "deleted with its last reference";
+    EXPECT_EQ(f->m_refCount, 1) << "the program let its shader go";
+}
+
+TEST_F(ShaderTest, EndOfOneProgramAfterBeginOfAnother) {
+    StrongHandle<ShaderProgram> a(new ShaderProgram()), b(new ShaderProgram());
+    a->Begin();
+    b->Begin();
+    a->End();
+    EXPECT_FALSE(g_renderer->m_currentProgram) << "whatever program is current goes";
+    EXPECT_FALSE(a->m_inUse);
+    EXPECT_TRUE(b->m_inUse) << "the other program's flag is its own";
+}
+
+TEST_F(ShaderTest, ABrokenShaderIsReportedWithItsLog) {
+    SourceFile fs("velm_shader_test_broken.fp", "void main() { this is not glsl }\n");
+    std::vector<std::string> boxes;
+    ErrorBoxSink old = SetErrorBoxSink([&](const std::string& caption, const std::string& text) {
+        boxes.push_back(caption + "|" + text);
+    });
+    StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, fs.path));
+    SetErrorBoxSink(old);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string head = "Shader Compile Error|Shader '" + fs.path + "'\nCompile Error: ";
+    EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+    EXPECT_GT(boxes[0].size(), head.size()) << "the compiler's log follows";
+    EXPECT_NE(f->m_glId, 0u);
+}
