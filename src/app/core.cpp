@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
-#include "core/config_file.h"
+#include "core/settings.h"
 #include "app/script_libraries.h"
 #include "devtools/settings_panel.h"
 #include "host/virtual_machine.h"
@@ -37,23 +37,22 @@ void Core::CreateGraphs() {
 // Services are created here and destroyed in Shutdown; each later subsystem
 // takes its slot in these two lists.
 void Core::Init() {
-    CreateWindow();
+    // The one read of the settings file at start; every service takes its keys from here.
+    const Settings settings = Settings::Load();
+    CreateWindow(settings);
     std::printf("velm - a real-time engine for pieces written in GM script\n");
-    CreateRenderer();
+    CreateRenderer(settings);
     CreateTextureCache();
     // The sound system comes here.
     CreateInput();
     // Imgui comes here.
-    CreateVirtualMachine(RegisterScriptLibraries, g_renderer->Description())->m_restartKey = [] {
+    CreateVirtualMachine(RegisterScriptLibraries, settings, g_renderer->Description())->m_restartKey = [] {
         return g_input && g_input->DidKeyJustGoDown("F5");
     };
     CreateSettingsPanel();
 
-    {
-        ConfigFile ini;
-        m_fps = ini.GetInt("FPS", "Window");
-        m_showAnalytics = ini.GetInt("ShowAnalytics", "Window") == 1;
-    }
+    m_fps = settings.window.fps;
+    m_showAnalytics = settings.window.showAnalytics;
     std::printf("Initializing...\n");
     int64_t start = CounterTicks();
     BaseEntityGroup::Init();
