@@ -94,13 +94,19 @@ void Core::Render() {
 
 void Core::PollEvents() {
     SDL_EnableUNICODE(1);
+    // Every pending event, in order: taking fewer lets a stream of mouse
+    // motion fill SDL's queue (128 events), which then drops key presses and
+    // the close request. Each poll reads the X server again; the cap keeps a
+    // flood from holding the frame, and what is left waits for the next one.
+    constexpr int kMaxEventsPerFrame = 4 * 128;
     SDL_Event event;
-    bool haveEvent = SDL_PollEvent(&event) != 0;
-    if (haveEvent && event.type == SDL_QUIT) m_running = false;
+    for (int n = 0; n < kMaxEventsPerFrame && SDL_PollEvent(&event); ++n) {
+        if (event.type == SDL_QUIT) m_running = false;
+        g_input->QueueEvent(event);
+    }
 
     g_input->Update();
 
-    if (haveEvent) ApplyEventToInput(event, *g_input);
     if (g_input->DidKeyJustGoDown("ESCAPE")) m_running = false;
 }
 
