@@ -18,6 +18,13 @@
 
 namespace velm {
 
+namespace {
+
+// The end of a frame's wait that is spun rather than slept.
+constexpr Uint32 kSpinMs = 2;
+
+}  // namespace
+
 Core::~Core() {
     m_gpuGraph.Reset();
     m_totalGraph.Reset();
@@ -129,11 +136,15 @@ void Core::MainLoop() {
         m_framesPerSecond = 1000.0f / m_frameMs;
         g_window->Present();
 
-        // Busy-wait without sleeping until one period has passed since frameStart.
+        // Wait until one period has passed since frameStart: sleep until
+        // shortly before, then spin the rest, since a sleep may overrun by a
+        // scheduler tick and the period must hold to the millisecond.
         Uint32 now = SDL_GetTicks();
         Uint32 elapsed = now - frameStart;
         if (elapsed < period) {
-            while (SDL_GetTicks() - now < period - elapsed) {
+            const Uint32 wait = period - elapsed;
+            if (wait > kSpinMs) SDL_Delay(wait - kSpinMs);
+            while (SDL_GetTicks() - now < wait) {
             }
         }
         prevTicks = frameStart;
