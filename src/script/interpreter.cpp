@@ -28,21 +28,6 @@ inline void SetTableEntry(gmMachine* a_machine, gmTableObject* a_table, const gm
 
 }  // namespace
 
-bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
-                         const gmVariable* a_args, int a_numArgs) {
-  if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
-    AddLogEntry("stack overflow");
-    KillThread(a_thread);
-    return false;
-  }
-  a_thread->Push(a_this);
-  a_thread->Push(a_function);
-  for (int i = 0; i < a_numArgs; ++i) a_thread->Push(a_args[i]);
-  a_thread->m_pendingCall = a_numArgs;
-  a_thread->m_instruction = nullptr;
-  return true;
-}
-
 void gmMachine::LogCallStack(gmThread* a_thread) {
   const gmVariable* stack = a_thread->m_stack;
   int base = a_thread->m_base;

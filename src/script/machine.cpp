@@ -38,6 +38,8 @@ void gmMachine::ResetRuntime() {
   InitThreads();
 }
 
+void gmMachine::Reset() { ResetRuntime(); }
+
 void gmMachine::ScanRoots(void* a_user, gmGarbageCollector* a_gc) {
   gmMachine* m = static_cast<gmMachine*>(a_user);
   if (s_machineCallback) s_machineCallback(m, GM_MACHINE_GC, nullptr);
@@ -62,4 +64,8 @@ void gmMachine::AddLogEntry(const char* a_format, ...) {
   va_start(args, a_format);
   AddLogEntryV(a_format, args);
   va_end(args);
+}
+
+void gmMachine::Print(const char* a_text) {
+  if (m_print) m_print(this, a_text);
 }

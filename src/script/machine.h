@@ -185,6 +185,7 @@ class gmMachine {
   void InitRuntime();
   // Threads, states and the core library: the machine's own start and reset.
   void InitThreads();
+  void RegisterStateType();
   void DestroyThreads();
   void MarkThreadRoots(gmGarbageCollector* a_gc);
   void InsertSleeping(gmThread* a_thread);
