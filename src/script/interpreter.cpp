@@ -126,8 +126,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     numArgs = t->m_pendingCall;
     t->m_pendingCall = -1;
     callReturn = nullptr;
-    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && s_machineCallback)
-      s_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
+    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && m_hooks.m_machineCallback)
+      m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
     goto do_call;
   }
   if (!ip) {
@@ -339,9 +339,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
 
   L_LINE:
-    if (m_debugMode && m_lineHook) {
+    if (m_debugMode && m_debugHooks.m_line) {
       SAVE();
-      if (m_lineHook(t)) return GM_THREAD_RUNNING;
+      if (m_debugHooks.m_line(t)) return GM_THREAD_RUNNING;
       LOAD();
     }
     DISPATCH();
@@ -666,8 +666,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const gmVariable& c = sp[-1];
     if (c.m_type == GM_TABLE) {
       sp->SetInt(c.GetTableObject()->Count());
-    } else if (c.m_type == m_arrayType && m_arrayLength) {
-      sp->SetInt(m_arrayLength(c.GetUserObject()));
+    } else if (c.m_type == m_arrayHooks.m_type && m_arrayHooks.m_length) {
+      sp->SetInt(m_arrayHooks.m_length(c.GetUserObject()));
     } else {
       AddLogEntry("'[]' used on object that isn't a table or darray");
       goto error;
@@ -849,9 +849,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       ++sp;
       goto do_return;
     }
-    if (t->m_debugFlags && m_debugMode && m_callHook) {
+    if (t->m_debugFlags && m_debugMode && m_debugHooks.m_call) {
       SAVE();
-      if (m_callHook(t)) return GM_THREAD_RUNNING;
+      if (m_debugHooks.m_call(t)) return GM_THREAD_RUNNING;
     }
     DISPATCH();
   }
@@ -891,9 +891,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       KillThread(t);
       return GM_THREAD_KILLED;
     }
-    if (t->m_debugFlags && m_debugMode && m_returnHook) {
+    if (t->m_debugFlags && m_debugMode && m_debugHooks.m_return) {
       SAVE();
-      if (m_returnHook(t)) return GM_THREAD_RUNNING;
+      if (m_debugHooks.m_return(t)) return GM_THREAD_RUNNING;
     }
     DISPATCH();
   }
@@ -903,8 +903,8 @@ error:
   SAVE();
   LogCallStack(t);
   {
-    bool keep = s_machineCallback && s_machineCallback(this, GM_MACHINE_EXCEPTION, t);
-    if (keep && m_debugMode && m_isStoppedHook) {
+    bool keep = m_hooks.m_machineCallback && m_hooks.m_machineCallback(this, GM_MACHINE_EXCEPTION, t);
+    if (keep && m_debugMode && m_debugHooks.m_isStopped) {
       ChangeThreadState(t, GM_THREAD_EXCEPTION);
       return GM_THREAD_EXCEPTION;
     }

@@ -5,8 +5,6 @@
 #include "script/lib/core_lib.h"
 #include "script/machine.h"
 
-gmMachineCallback gmMachine::s_machineCallback = nullptr;
-
 namespace {
 
 // The list heads are threads that are never scheduled; an empty list points at itself.
@@ -186,7 +184,7 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
       ListAppend(m_exception, a_thread);
       break;
     case GM_THREAD_KILLED: {
-      if (s_machineCallback) s_machineCallback(this, GM_MACHINE_THREAD_DESTROY, a_thread);
+      if (m_hooks.m_machineCallback) m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_DESTROY, a_thread);
       gmThread** link = &m_idTable[a_thread->m_id & (kThreadBuckets - 1)];
       while (*link && *link != a_thread) link = &(*link)->m_idNext;
       if (*link) *link = a_thread->m_idNext;
@@ -250,7 +248,7 @@ int gmMachine::Advance(int a_deltaMs) {
   gmThread* saved = m_nextThread;
   for (gmThread* t = m_running.m_listNext; t != &m_running;) {
     m_nextThread = t->m_listNext;
-    bool stopped = t->m_debugFlags && m_isStoppedHook && m_isStoppedHook(t);
+    bool stopped = t->m_debugFlags && m_debugHooks.m_isStopped && m_debugHooks.m_isStopped(t);
     if (!stopped) Execute(t);
     t = m_nextThread;
   }
