@@ -155,8 +155,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP};
     uint32_t op;
 
-// Function objects hold only opcodes of the set: the builder turns any
-// other word into nop.
+// Function objects hold only opcodes of the set and of the fused runs:
+// storing code turns any other word into nop.
 #define DISPATCH()          \
   do {                      \
     op = *ip++;             \

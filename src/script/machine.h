@@ -57,7 +57,7 @@ using gmRootScanHook = void (*)(gmMachine* a_machine, gmGarbageCollector* a_gc, 
 // nothing; the hooks stay set across Reset.
 struct gmEmbedderHooks {
   gmPrintCallback m_print = nullptr;
-  // Machine events; the debug session chains to the callback it found.
+  // Machine events (gmMachineEvent).
   gmMachineCallback m_machineCallback = nullptr;
   gmRootScanHook m_rootScan = nullptr;
   void* m_rootScanUser = nullptr;
@@ -72,7 +72,7 @@ struct gmEmbedderHooks {
 // The debug session's hooks (GetDebugHooks()), called only in debug mode:
 // at each line instruction, after a call into a script function and after a
 // return (these two only for threads with debug flags), and before a pass
-// runs a thread with debug flags. The session installs and removes them.
+// runs a thread with debug flags. A debug session sets them while attached.
 struct gmDebugHooks {
   gmDebugHook m_line = nullptr;
   gmDebugHook m_call = nullptr;
