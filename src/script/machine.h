@@ -22,17 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "script/api.h"  // gmFunctionEntry
 #include "script/function_object.h"
 #include "script/heap.h"
 #include "script/thread.h"
 #include "script/types.h"
-
-// One row of a registration table: script name, native function, user word.
-struct gmFunctionEntry {
-  const char* m_name;
-  gmCFunction m_function;
-  void* m_userData;
-};
 
 // Machine events: 0 before a collection cycle, 1 thread exception, 2 thread
 // created, 3 thread destroyed. The result matters only for event 1.
@@ -165,6 +159,21 @@ class gmMachine {
   // The type whose values "t[] = v" may append to besides tables, and its length.
   int m_arrayType = -1;
   int (*m_arrayLength)(gmUserObject* a_array) = nullptr;
+
+  // Ids of this machine's native user types by process-wide slot (api.h's
+  // gmTypeSlot): two machines may register their types in different orders.
+  // -1 for a slot the machine has not registered; Reset forgets them all.
+  int GetSlotTypeId(int a_slot) const {
+    return a_slot >= 0 && size_t(a_slot) < m_slotTypeIds.size() ? m_slotTypeIds[size_t(a_slot)] : -1;
+  }
+  void SetSlotTypeId(int a_slot, int a_type) {
+    if (size_t(a_slot) >= m_slotTypeIds.size()) m_slotTypeIds.resize(size_t(a_slot) + 1, -1);
+    m_slotTypeIds[size_t(a_slot)] = a_type;
+  }
+  std::vector<int> m_slotTypeIds;
+  // The state of the machine's random generator (api.h's gmRand): a new
+  // machine starts at 1; Reset keeps it.
+  uint32_t m_randomState = 1;
 
   // File operations of the embedder, used by the "system" library: running a
   // script file ("DoFile"; the new thread's id, 0 when nothing ran) and

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "script/machine.h"
+
 namespace {
 
 using velm::StrongHandle;
@@ -20,11 +22,11 @@ std::string TakeLog(gmMachine& m) {
 int g_checkType = 0;
 
 int CheckOne(gmThread* t) {
-    if (!velm::CheckNumParams(t, 1)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
     switch (g_checkType) {
-        case -1: if (!velm::CheckFloatOrIntParam(t, 0)) return GM_EXCEPTION; break;
-        case -2: if (!velm::CheckUserParam(t, 0, 25)) return GM_EXCEPTION; break;
-        default: if (!velm::CheckParam(t, 0, g_checkType)) return GM_EXCEPTION; break;
+        case -1: GM_CHECK_PARAM(t, 0, GM_FLOAT_OR_INT); break;
+        case -2: GM_CHECK_PARAM(t, 0, 25); break;
+        default: GM_CHECK_PARAM(t, 0, g_checkType); break;
     }
     t->PushInt(1);
     return GM_OK;
@@ -130,40 +132,37 @@ struct Thing : velm::HandledObj<Thing> {
     int m_value = 7;
 };
 int Thing::s_alive = 0;
-int g_thingType = 0;
 StrongHandle<Thing> g_kept;
 
 int NewThing(gmThread* t) {
-    velm::PushEngineObject(t, g_thingType, new Thing());
+    velm::PushEngineObject(t, new Thing());
     return GM_OK;
 }
 int ThingValue(gmThread* t) {
-    Thing* self = velm::ThisObject<Thing>(t, g_thingType);
+    Thing* self = velm::Self<Thing>(t);
     if (!self) return GM_EXCEPTION;
     t->PushInt(self->m_value);
     return GM_OK;
 }
 int Keep(gmThread* t) {
-    if (!velm::CheckUserParam(t, 0, g_thingType)) return GM_EXCEPTION;
+    if (!velm::CheckUserParam<Thing>(t, 0)) return GM_EXCEPTION;
     g_kept = velm::UserParam<Thing>(t, 0);
     return GM_OK;
 }
 
+const gmFunctionEntry kThingMethods[] = {{"Value", ThingValue, nullptr}};
+const velm::EngineType kThingType = {"Thing", NewThing, kThingMethods, gmCountOf(kThingMethods)};
+const gmFunctionEntry kKeep[] = {{"Keep", Keep, nullptr}};
+
 void RegisterThing(gmMachine& m) {
-    gmFunctionEntry ctor = {"Thing", NewThing, nullptr};
-    m.AddLibrary(nullptr, &ctor, 1);
-    g_thingType = m.NewUserType("Thing");
-    gmFunctionEntry methods[] = {{"Value", ThingValue, nullptr}};
-    m.AddTypeMethods(g_thingType, methods, 1);
-    velm::SetEngineTypeCallbacks<Thing>(&m, g_thingType);
-    gmFunctionEntry keep = {"Keep", Keep, nullptr};
-    m.AddLibrary(nullptr, &keep, 1);
+    velm::RegisterEngineType<Thing>(&m, kThingType);
+    gmAddLibrary(&m, nullptr, kKeep);
 }
 
 TEST(BindingLifeCycle, DroppedObjectGoesAtFullCollection) {
     gmMachine m;
     RegisterThing(m);
-    EXPECT_EQ(g_thingType, 9);  // host types start after "gmState"
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&m), 9);  // host types start after "gmState"
     m.RunText("t = Thing(); print(t.Value()); t = null;");
     EXPECT_EQ(Thing::s_alive, 1);
     m.FullCollect();
@@ -198,12 +197,12 @@ TEST(BindingLifeCycle, MethodOnAnotherValueFailsCleanly) {
 TEST(BindingLifeCycle, TypeIdsRestartAfterReset) {
     gmMachine m;
     RegisterThing(m);
-    int first = g_thingType;
+    int first = velm::TypeIdOf<Thing>(&m);
     m.RunText("keep = Thing();");
     m.Reset();
     EXPECT_EQ(Thing::s_alive, 0);  // the reset released the engine object
     RegisterThing(m);
-    EXPECT_EQ(g_thingType, first);
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&m), first);
 }
 
 }  // namespace
