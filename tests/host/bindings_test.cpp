@@ -205,4 +205,145 @@ TEST(BindingLifeCycle, TypeIdsRestartAfterReset) {
     EXPECT_EQ(velm::TypeIdOf<Thing>(&m), first);
 }
 
+// A second engine type: no constructor global (MakeGadget hands them out),
+// a method and a data member read through its "getdot" operator.
+struct Gadget : velm::HandledObj<Gadget> {
+    static int s_alive;
+    Gadget() { ++s_alive; }
+    ~Gadget() { --s_alive; }
+    int m_size = 3;
+};
+int Gadget::s_alive = 0;
+
+int MakeGadget(gmThread* t) {
+    velm::PushEngineObject(t, new Gadget());
+    return GM_OK;
+}
+int GadgetSize(gmThread* t, Gadget* gadget) {
+    t->PushInt(gadget->m_size);
+    return GM_OK;
+}
+void GadgetGetDot(gmThread* t, gmVariable* operands) {
+    const Gadget* gadget = gmUserValue<Gadget>(t, operands[0]);
+    const gmVariable& name = operands[1];
+    if (gadget && name.m_type == GM_STRING && std::string(name.GetStringObject()->GetString()) == "size")
+        operands[0].SetInt(gadget->m_size);
+    else
+        operands[0].SetNull();
+}
+
+const gmFunctionEntry kGadgetMethods[] = {{"Size", velm::Method<Gadget, GadgetSize>, nullptr}};
+const gmOperatorEntry kGadgetOperators[] = {{GM_OP_GETDOT, GadgetGetDot}};
+const velm::EngineType kGadgetType = {
+    "Gadget", nullptr, kGadgetMethods, gmCountOf(kGadgetMethods), kGadgetOperators, gmCountOf(kGadgetOperators),
+};
+const gmFunctionEntry kMakeGadget[] = {{"MakeGadget", MakeGadget, nullptr}};
+
+void RegisterGadget(gmMachine& m) {
+    velm::RegisterEngineType<Gadget>(&m, kGadgetType);
+    gmAddLibrary(&m, nullptr, kMakeGadget);
+}
+
+int GlobalInt(gmMachine& m, const char* name) {
+    const gmVariable v = m.GetGlobal(name);
+    EXPECT_EQ(v.m_type, GM_INT) << name;
+    return v.m_int;
+}
+
+TEST(BindingToolkit, EngineTypeFromATable) {
+    gmMachine m;
+    RegisterThing(m);
+    RegisterGadget(m);
+    EXPECT_EQ(velm::TypeIdOf<Gadget>(&m), 10);
+    EXPECT_EQ(m.GetGlobal("Gadget").m_type, GM_NULL);  // no constructor global
+    m.RunText("global g = MakeGadget(); global id = typeId(g); global size = g.Size(); global field = g.size;"
+              "MakeGadget();");
+    EXPECT_EQ(TakeLog(m), "");
+    EXPECT_EQ(GlobalInt(m, "id"), 10);
+    EXPECT_EQ(GlobalInt(m, "size"), 3);
+    EXPECT_EQ(GlobalInt(m, "field"), 3);
+    // The dropped one goes at the next full collection; the one a global
+    // holds stays, and goes with its last reference.
+    EXPECT_EQ(Gadget::s_alive, 2);
+    m.FullCollect();
+    EXPECT_EQ(Gadget::s_alive, 1);
+    StrongHandle<Gadget> held(static_cast<Gadget*>(m.GetGlobal("g").GetUserObject()->m_user));
+    EXPECT_EQ(held->m_refCount, 2);
+    m.SetGlobal("g", gmVariable::Null());
+    m.FullCollect();
+    EXPECT_EQ(Gadget::s_alive, 1);
+    EXPECT_EQ(held->m_refCount, 1);
+    held.Reset();
+    EXPECT_EQ(Gadget::s_alive, 0);
+}
+
+TEST(BindingToolkit, EachMachineKeepsItsOwnTypeIds) {
+    gmMachine first, second;
+    RegisterThing(first);
+    RegisterGadget(first);
+    RegisterGadget(second);
+    RegisterThing(second);
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&first), 9);
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&second), 10);
+    EXPECT_EQ(velm::TypeIdOf<Gadget>(&second), 9);
+    for (gmMachine* m : {&first, &second}) {
+        SCOPED_TRACE(m == &first ? "first" : "second");
+        m->RunText("t = Thing(); global id = typeId(t); global value = t.Value(); Keep(t);"
+                   "global size = MakeGadget().Size();");
+        EXPECT_EQ(TakeLog(*m), "");
+        EXPECT_EQ(GlobalInt(*m, "id"), velm::TypeIdOf<Thing>(m));
+        EXPECT_EQ(GlobalInt(*m, "value"), 7);
+        EXPECT_EQ(GlobalInt(*m, "size"), 3);
+        ASSERT_TRUE(g_kept);
+        g_kept.Reset();
+        m->RunText("Keep(MakeGadget());");
+        const std::string expected = "expecting param 0 as user type " + std::to_string(velm::TypeIdOf<Thing>(m));
+        EXPECT_EQ(TakeLog(*m).rfind(expected + "\r\n", 0), 0u);
+    }
+}
+
+TEST(BindingToolkit, MethodOnAValueOfAnotherTypeFailsWithoutAMessage) {
+    gmMachine m;
+    RegisterThing(m);
+    RegisterGadget(m);
+    const char* const calls[] = {
+        "global f = Thing().Value; g = MakeGadget(); g:f();",  // another engine type
+        "global f = Thing().Value; x = {}; x:f();",             // a table
+        "global f = MakeGadget().Size; f();",                   // null
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        m.RunText((std::string(call) + " global reached = 1;").c_str());
+        ASSERT_FALSE(m.GetLog().empty());
+        // Only the machine's own report: a line end, then the location.
+        EXPECT_EQ(m.GetLog()[0].rfind("\r\n", 0), 0u) << m.GetLog()[0];
+        EXPECT_EQ(m.GetGlobal("reached").m_type, GM_NULL);
+        m.ClearLog();
+    }
+}
+
+Gadget* g_shared = nullptr;
+int PushShared(gmThread* t) {
+    velm::PushEngineObject(t, g_shared);
+    return GM_OK;
+}
+
+TEST(BindingToolkit, PushOnAMachineWithoutTheTypeGivesNull) {
+    gmMachine m;
+    const gmFunctionEntry push[] = {{"PushShared", PushShared, nullptr}};
+    gmAddLibrary(&m, nullptr, kMakeGadget);  // the type itself is not registered
+    gmAddLibrary(&m, nullptr, push);
+    m.RunText("global g = MakeGadget();");
+    EXPECT_EQ(TakeLog(m), "");
+    EXPECT_EQ(m.GetGlobal("g").m_type, GM_NULL);
+    EXPECT_EQ(Gadget::s_alive, 0);  // nobody held the new object
+    // An object engine code holds keeps its count.
+    StrongHandle<Gadget> held(new Gadget());
+    g_shared = held.Get();
+    m.RunText("global s = PushShared();");
+    EXPECT_EQ(m.GetGlobal("s").m_type, GM_NULL);
+    EXPECT_EQ(held->m_refCount, 1);
+    g_shared = nullptr;
+}
+
 }  // namespace

@@ -51,16 +51,12 @@ int Array_new(gmThread* a_thread) {
   return GM_OK;
 }
 
-int Array_Size(gmThread* a_thread) {
-  gmArray* array = gmSelf<gmArray>(a_thread);
-  if (!array) return GM_EXCEPTION;
-  a_thread->PushInt(array->m_count);
+int Array_Size(gmThread* a_thread, gmArray* a_array) {
+  a_thread->PushInt(a_array->m_count);
   return GM_OK;
 }
 
-int Array_Resize(gmThread* a_thread) {
-  gmArray* array = gmSelf<gmArray>(a_thread);
-  if (!array) return GM_EXCEPTION;
+int Array_Resize(gmThread* a_thread, gmArray* a_array) {
   int n = 0;
   if (a_thread->GetNumParams() > 0) {
     if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
@@ -68,18 +64,19 @@ int Array_Resize(gmThread* a_thread) {
   }
   if (n < 0) n = 0;
   if (n > kMaxElements) return GM_EXCEPTION;
-  if (n == array->m_count) return GM_OK;
+  if (n == a_array->m_count) return GM_OK;
   gmMachine* machine = a_thread->GetMachine();
   gmVariable* e = AllocElements(machine, n);
-  const int keep = n < array->m_count ? n : array->m_count;
-  ShadeDropped(a_thread, array->m_elements + keep, array->m_count - keep);
-  if (keep > 0) std::memcpy(static_cast<void*>(e), array->m_elements, sizeof(gmVariable) * size_t(keep));
-  gmFreeMemory(machine, array->m_elements);
-  array->m_elements = e;
-  array->m_count = n;
+  const int keep = n < a_array->m_count ? n : a_array->m_count;
+  ShadeDropped(a_thread, a_array->m_elements + keep, a_array->m_count - keep);
+  if (keep > 0) std::memcpy(static_cast<void*>(e), a_array->m_elements, sizeof(gmVariable) * size_t(keep));
+  gmFreeMemory(machine, a_array->m_elements);
+  a_array->m_elements = e;
+  a_array->m_count = n;
   return GM_OK;
 }
 
+// Shift and Move check their parameters before `this`.
 int Array_Shift(gmThread* a_thread) {
   GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_CHECK_PARAM(a_thread, 0, GM_INT);
@@ -178,8 +175,8 @@ int Array_Length(gmUserObject* a_object) {
 }
 
 const gmFunctionEntry kMethods[] = {
-    {"Size", Array_Size, nullptr},
-    {"Resize", Array_Resize, nullptr},
+    {"Size", gmMethod<gmArray, Array_Size>, nullptr},
+    {"Resize", gmMethod<gmArray, Array_Resize>, nullptr},
     {"Shift", Array_Shift, nullptr},
     {"Move", Array_Move, nullptr},
 };
@@ -191,7 +188,8 @@ const gmOperatorEntry kOperators[] = {
 };
 
 const gmUserTypeDef kArrayType = {
-    "array", Array_new, kMethods, gmCountOf(kMethods), kOperators, gmCountOf(kOperators), Array_Trace, Array_Destruct, nullptr,
+    "array", Array_new, kMethods, gmCountOf(kMethods), kOperators, gmCountOf(kOperators),
+    Array_Trace, Array_Destruct, nullptr,
 };
 
 }  // namespace
