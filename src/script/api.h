@@ -82,13 +82,11 @@ void gmAddTypeMethods(gmMachine* a_machine, int a_type, const gmFunctionEntry (&
 // slot number, and every machine maps slots to its ids. Reset forgets them
 // (the types are registered again).
 
-// A new slot number; gmTypeSlot<T> takes one per native type.
+// A new slot number; gmTypeSlot<T> is T's, taken at start-up (a plain
+// variable: methods read it on every call).
 int gmNewTypeSlot();
 template <class T>
-int gmTypeSlot() {
-  static const int s_slot = gmNewTypeSlot();
-  return s_slot;
-}
+inline const int gmTypeSlot = gmNewTypeSlot();
 // This machine's id of the type in a slot; -1 (no value has it) when the
 // machine has not registered it.
 int gmSlotTypeId(gmMachine* a_machine, int a_slot);
@@ -96,7 +94,7 @@ void gmSetSlotTypeId(gmMachine* a_machine, int a_slot, int a_type);
 
 template <class T>
 int gmTypeId(gmMachine* a_machine) {
-  return gmSlotTypeId(a_machine, gmTypeSlot<T>());
+  return gmSlotTypeId(a_machine, gmTypeSlot<T>);
 }
 
 // The native pointer of a value of T's type on the thread's machine, else null.
@@ -147,7 +145,7 @@ struct gmUserTypeDef {
 int gmRegisterUserType(gmMachine* a_machine, int a_slot, const gmUserTypeDef& a_def);
 template <class T>
 int gmRegisterUserType(gmMachine* a_machine, const gmUserTypeDef& a_def) {
-  return gmRegisterUserType(a_machine, gmTypeSlot<T>(), a_def);
+  return gmRegisterUserType(a_machine, gmTypeSlot<T>, a_def);
 }
 
 // -------------------------------------------------------- argument checks
