@@ -41,8 +41,6 @@ int gmNewTypeSlot() { return g_typeSlots++; }
 
 int gmSlotTypeId(gmMachine* a_machine, int a_slot) { return a_machine->GetSlotTypeId(a_slot); }
 
-void gmSetSlotTypeId(gmMachine* a_machine, int a_slot, int a_type) { a_machine->SetSlotTypeId(a_slot, a_type); }
-
 int gmRegisterUserType(gmMachine* a_machine, int a_slot, const gmUserTypeDef& a_def) {
   if (a_def.m_constructor) {
     const gmFunctionEntry constructor = {a_def.m_name, a_def.m_constructor, nullptr};

@@ -82,15 +82,15 @@ void gmAddTypeMethods(gmMachine* a_machine, int a_type, const gmFunctionEntry (&
 // slot number, and every machine maps slots to its ids. Reset forgets them
 // (the types are registered again).
 
-// A new slot number; gmTypeSlot<T> is T's, taken at start-up (a plain
-// variable: methods read it on every call).
+// A new slot number; gmTypeSlot<T> is T's, taken during static
+// initialisation (a plain variable: methods read it on every call), so no
+// other static initialiser may rely on it.
 int gmNewTypeSlot();
 template <class T>
 inline const int gmTypeSlot = gmNewTypeSlot();
 // This machine's id of the type in a slot; -1 (no value has it) when the
 // machine has not registered it.
 int gmSlotTypeId(gmMachine* a_machine, int a_slot);
-void gmSetSlotTypeId(gmMachine* a_machine, int a_slot, int a_type);
 
 template <class T>
 int gmTypeId(gmMachine* a_machine) {
@@ -121,7 +121,7 @@ int gmMethod(gmThread* a_thread) {
   T* self = gmSelf<T>(a_thread);
   return self ? F(a_thread, self) : GM_EXCEPTION;
 }
-// Pushes a new user object of T's type holding a_object.
+// Pushes a new user object of T's type (registered on the thread's machine) holding a_object.
 template <class T>
 void gmPushNewUser(gmThread* a_thread, T* a_object) {
   a_thread->PushNewUser(a_object, gmTypeId<T>(a_thread->GetMachine()));
@@ -209,8 +209,8 @@ void gmLog(gmMachine* a_machine, const char* a_format, ...) __attribute__((forma
 void gmSetGlobal(gmMachine* a_machine, const char* a_name, const gmVariable& a_value);
 gmVariable gmGetGlobal(gmMachine* a_machine, const char* a_name);
 
-// New collected objects; the collector may run at each allocation, so a new
-// object must be reachable (pushed, stored) before the next one is made.
+// New collected objects: the collector frees them unless they are pushed or
+// stored where it looks.
 gmStringObject* gmNewString(gmMachine* a_machine, const char* a_text, int a_length = -1);
 gmTableObject* gmNewTable(gmMachine* a_machine);
 gmUserObject* gmNewUser(gmMachine* a_machine, void* a_user, int a_type);

@@ -330,6 +330,40 @@ TEST(ApiTypes, RuntimeLibraryTypesFollowTheirMachine) {
   }
 }
 
+// ---------------------------------------------------------------- machine
+
+int MakeObjects(gmThread* a_thread) {
+  gmMachine* m = a_thread->GetMachine();
+  gmTableObject* table = gmNewTable(m);
+  a_thread->PushTable(table);  // reachable before the next allocation
+  table->Set(m, gmVariable::String(gmNewString(m, "name")), gmGetGlobal(m, "input"));
+  table->Set(m, gmVariable::String(gmNewString(m, "box")), gmVariable::User(gmNewUser(m, new Box, gmTypeId<Box>(m))));
+  gmSetGlobal(m, "output", gmVariable::Int(3));
+  return GM_OK;
+}
+
+int Fail(gmThread* a_thread) {
+  gmLog(a_thread->GetMachine(), "failed with %d", 7);
+  return GM_EXCEPTION;
+}
+
+TEST(ApiMachine, GlobalsObjectsAndTheLog) {
+  gmMachine m;
+  gmRegisterUserType<Box>(&m, kBoxType);
+  const gmFunctionEntry functions[] = {{"MakeObjects", MakeObjects, nullptr}, {"Fail", Fail, nullptr}};
+  gmAddLibrary(&m, nullptr, functions);
+  RunScript(m, "global input = 5; r = MakeObjects(); global name = r.name; global got = r.box.Get();");
+  EXPECT_EQ(TakeLog(m), "");
+  EXPECT_EQ(GlobalInt(m, "name"), 5);
+  EXPECT_EQ(GlobalInt(m, "got"), 7);
+  EXPECT_EQ(GlobalInt(m, "output"), 3);
+  m.FullCollect();
+  EXPECT_EQ(Box::s_alive, 0);
+  RunScript(m, "Fail();");
+  ASSERT_FALSE(m.GetLog().empty());
+  EXPECT_EQ(m.GetLog()[0], "failed with 7\r\n");
+}
+
 // ----------------------------------------------------------------- random
 
 std::vector<int> Draw(gmMachine& a_machine, int a_count) {
