@@ -500,36 +500,6 @@ TEST_F(AudioLayer, UserSoundLockGivesTwoRangesAcrossTheEnd) {
 
 // ---------------------------------------------------------------- capture
 
-// A microphone that has recorded `pending` frames of a counting signal.
-class FakeCapture : public CaptureDevices {
-public:
-    struct Stream : CaptureStream {
-        explicit Stream(FakeCapture* owner) : owner(owner) {}
-        int Available() override { return owner->pending; }
-        int Read(int16_t* out, int frames) override {
-            frames = std::min(frames, owner->pending);
-            for (int i = 0; i < frames; ++i) out[i] = static_cast<int16_t>(owner->next++);
-            owner->pending -= frames;
-            return frames;
-        }
-        FakeCapture* owner;
-    };
-    int Count() override { return 2; }
-    bool Name(int index, std::string* out) override {
-        if (index < 0 || index > 1) return false;
-        *out = index == 0 ? "Default input (fake)" : "fake";
-        return true;
-    }
-    Result Open(int, int rate, int channels, std::unique_ptr<CaptureStream>* out) override {
-        opened.push_back({rate, channels});
-        *out = std::make_unique<Stream>(this);
-        return kOk;
-    }
-    int pending = 0;
-    int next = 0;
-    std::vector<std::pair<int, int>> opened;
-};
-
 TEST(AudioCapture, RecordsIntoTheBufferAndWraps) {
     auto owned = std::make_unique<FakeCapture>();
     FakeCapture* mic = owned.get();
@@ -548,7 +518,7 @@ TEST(AudioCapture, RecordsIntoTheBufferAndWraps) {
     ASSERT_EQ(kOk, system->CreateSound(nullptr, kModeOpenUser, &info, &buffer));
     char name[256];
     ASSERT_EQ(kOk, system->GetRecordDriverInfo(1, name, 256));
-    EXPECT_STREQ("fake", name);
+    EXPECT_STREQ("fake 1", name);
     EXPECT_EQ(kErrInvalidParam, system->GetRecordDriverInfo(2, name, 256));
 
     ASSERT_EQ(kOk, system->RecordStart(0, buffer, true));

@@ -1,11 +1,14 @@
 #include "audio_test_util.h"
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#include "core/error_box.h"
 
 namespace velm_test {
 
@@ -92,6 +95,52 @@ double Peak(const std::vector<float>& frames, int channels, int channel, size_t 
     for (size_t i = from * channels + channel; i < frames.size(); i += channels)
         peak = std::max(peak, static_cast<double>(std::fabs(frames[i])));
     return peak;
+}
+
+std::vector<ShownBox>& ErrorBoxes() {
+    static std::vector<ShownBox> boxes;
+    return boxes;
+}
+
+namespace {
+
+// No test may open a modal box: every box is collected instead.
+class QuietErrorBoxes : public ::testing::Environment {
+public:
+    void SetUp() override {
+        velm::SetErrorBoxSink([](const std::string& caption, const std::string& text) {
+            ErrorBoxes().push_back({caption, text});
+        });
+    }
+};
+
+const auto* const g_quietBoxes = ::testing::AddGlobalTestEnvironment(new QuietErrorBoxes);
+
+struct FakeStream : CaptureStream {
+    explicit FakeStream(FakeCapture* owner) : owner(owner) {}
+    int Available() override { return owner->pending; }
+    int Read(int16_t* out, int frames) override {
+        frames = std::min(frames, owner->pending);
+        for (int i = 0; i < frames; ++i) out[i] = static_cast<int16_t>(owner->next++);
+        owner->pending -= frames;
+        return frames;
+    }
+    FakeCapture* owner;
+};
+
+}  // namespace
+
+bool FakeCapture::Name(int index, std::string* out) {
+    if (index < 0 || index >= numDevices) return false;
+    *out = index == 0 ? "Default input (fake)" : "fake " + std::to_string(index);
+    return true;
+}
+
+Result FakeCapture::Open(int index, int rate, int channels, std::unique_ptr<CaptureStream>* out) {
+    if (index < 0 || index >= numDevices) return kErrInvalidParam;
+    opened.push_back({rate, channels});
+    *out = std::make_unique<FakeStream>(this);
+    return kOk;
 }
 
 }  // namespace velm_test

@@ -38,6 +38,28 @@ struct LoopbackSystem {
     velm::audio::Result initResult = velm::audio::kOk;
 };
 
+// Error boxes shown while the tests run: collected here instead of being shown.
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+std::vector<ShownBox>& ErrorBoxes();
+
+// A microphone that has recorded `pending` frames of a counting signal
+// (0, 1, 2, ... as 16-bit samples) whenever a test sets `pending`.
+class FakeCapture : public velm::audio::CaptureDevices {
+public:
+    int Count() override { return numDevices; }
+    bool Name(int index, std::string* out) override;
+    velm::audio::Result Open(int index, int rate, int channels,
+                             std::unique_ptr<velm::audio::CaptureStream>* out) override;
+
+    int numDevices = 2;
+    int pending = 0;
+    int next = 0;
+    std::vector<std::pair<int, int>> opened;  // rate and channels of each Open
+};
+
 // Root mean square of one channel of interleaved frames, from frame `from` on.
 double Rms(const std::vector<float>& frames, int channels, int channel, size_t from = 0);
 // Largest magnitude of one channel.
