@@ -70,8 +70,11 @@ struct Voice {
     Voice(Voice&&) noexcept;
     Voice& operator=(Voice&&) noexcept;
 
-    static constexpr int kStreamBlocks = 4;
-    static constexpr int kStreamBlockFrames = 4096;
+    // Many small blocks rather than a few large ones: streams started
+    // together then decode a little at every update instead of all at once
+    // every few updates. 16 x 1024 frames keep a third of a second queued.
+    static constexpr int kStreamBlocks = 16;
+    static constexpr int kStreamBlockFrames = 1024;
 
     struct Block {
         int64_t start;  // the block's first frame in the file

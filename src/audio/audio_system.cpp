@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kMaxVoices = 1024;
 // The mixer renders at most this many frames between stream refills, so a
-// stream's queue (several blocks of 4096 frames) never runs dry inside one.
+// stream's queue (many blocks of 1024 frames) never runs dry inside one.
 constexpr int kMixChunk = 1024;
 
 // Live systems by serial number: a channel handle names its system by serial,

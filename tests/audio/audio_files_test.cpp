@@ -208,6 +208,27 @@ TEST_F(AudioFiles, DamagedCopiesNeverCrash) {
     EXPECT_GT(refused, 0);
 }
 
+TEST_F(AudioFiles, TheGamesOwnSoundsLoad) {
+    // Tests run from the repository root, where the engine finds its data.
+    const struct {
+        const char* path;
+        uint32_t ms;
+    } game[] = {{"game/shoal/snd/treeRustling.ogg", 4000}, {"game/shoal/snd/grassRustling.ogg", 3000}};
+    for (const auto& g : game) {
+        for (uint32_t mode : {audio::kModeCreateSample, audio::kModeCreateStream}) {
+            audio::Sound* s = nullptr;
+            ASSERT_EQ(audio::kOk, lb.system->CreateSound(g.path, mode, nullptr, &s)) << g.path;
+            uint32_t ms = 0;
+            s->GetLength(&ms, audio::kTimeMs);
+            EXPECT_EQ(g.ms, ms) << g.path;
+            audio::Channel ch;
+            lb.system->PlaySound(s, false, &ch);
+            EXPECT_GT(Rms(lb.Render(22050), 2, 0), 0.01) << g.path;
+            s->Release();
+        }
+    }
+}
+
 TEST_F(AudioFiles, EngineSoundOfADamagedFileReportsZero) {
     testing::internal::CaptureStdout();
     audio::Backends backends;
