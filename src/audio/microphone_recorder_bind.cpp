@@ -6,54 +6,43 @@
 
 namespace velm {
 
-int g_microphoneRecorderType = 0;
-
 namespace {
 
 int NewMicrophoneRecorder(gmThread* t) {
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
-    PushEngineObject(t, g_microphoneRecorderType,
-                     new MicrophoneRecorder(g_soundSystem ? g_soundSystem->m_system : nullptr, t->ParamString(0)));
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
+    PushEngineObject(t, new MicrophoneRecorder(g_soundSystem ? g_soundSystem->m_system : nullptr, t->ParamString(0)));
     return GM_OK;
 }
 
-MicrophoneRecorder* This(gmThread* t) { return ThisObject<MicrophoneRecorder>(t, g_microphoneRecorderType); }
-
-int RecordStart(gmThread* t) {
-    MicrophoneRecorder* r = This(t);
-    if (!r) return GM_EXCEPTION;
+int RecordStart(gmThread*, MicrophoneRecorder* r) {
     r->RecordStart();
     return GM_OK;
 }
 
-int RecordEnd(gmThread* t) {
-    MicrophoneRecorder* r = This(t);
-    if (!r) return GM_EXCEPTION;
+int RecordEnd(gmThread*, MicrophoneRecorder* r) {
     r->RecordEnd();
     return GM_OK;
 }
 
-int Update(gmThread* t) {
-    MicrophoneRecorder* r = This(t);
-    if (!r) return GM_EXCEPTION;
+int Update(gmThread*, MicrophoneRecorder* r) {
     r->Update();
     return GM_OK;
 }
 
 const gmFunctionEntry kMethods[] = {
-    {"RecordStart", RecordStart, nullptr},
-    {"RecordEnd", RecordEnd, nullptr},
-    {"Update", Update, nullptr},
+    {"RecordStart", Method<MicrophoneRecorder, RecordStart>, nullptr},
+    {"RecordEnd", Method<MicrophoneRecorder, RecordEnd>, nullptr},
+    {"Update", Method<MicrophoneRecorder, Update>, nullptr},
 };
+
+const EngineType kMicrophoneRecorderType = {"MicrophoneRecorder", NewMicrophoneRecorder, kMethods,
+                                            gmCountOf(kMethods)};
 
 }  // namespace
 
 void RegisterMicrophoneRecorderType(gmMachine* machine) {
-    const gmFunctionEntry constructor = {"MicrophoneRecorder", NewMicrophoneRecorder, nullptr};
-    machine->AddLibrary(nullptr, &constructor, 1);
-    g_microphoneRecorderType = machine->NewUserType("MicrophoneRecorder");
-    machine->AddTypeMethods(g_microphoneRecorderType, kMethods, int(sizeof kMethods / sizeof kMethods[0]));
-    SetEngineTypeCallbacks<MicrophoneRecorder>(machine, g_microphoneRecorderType);
+    RegisterEngineType<MicrophoneRecorder>(machine, kMicrophoneRecorderType);
 }
 
 }  // namespace velm

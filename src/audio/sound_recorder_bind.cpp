@@ -6,53 +6,42 @@
 
 namespace velm {
 
-int g_soundRecorderType = 0;
-
 namespace {
 
 int NewSoundRecorder(gmThread* t) {
-    PushEngineObject(t, g_soundRecorderType, new SoundRecorder(g_soundSystem ? g_soundSystem->m_system : nullptr));
+    PushEngineObject(t, new SoundRecorder(g_soundSystem ? g_soundSystem->m_system : nullptr));
     return GM_OK;
 }
 
-SoundRecorder* This(gmThread* t) { return ThisObject<SoundRecorder>(t, g_soundRecorderType); }
-
-int RecordStart(gmThread* t) {
-    SoundRecorder* r = This(t);
-    if (!r) return GM_EXCEPTION;
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+int RecordStart(gmThread* t, SoundRecorder* r) {
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
     r->RecordStart(t->ParamString(0));
     return GM_OK;
 }
 
-int RecordEnd(gmThread* t) {
-    SoundRecorder* r = This(t);
-    if (!r) return GM_EXCEPTION;
+int RecordEnd(gmThread*, SoundRecorder* r) {
     r->RecordEnd();
     return GM_OK;
 }
 
-int Update(gmThread* t) {
-    SoundRecorder* r = This(t);
-    if (!r) return GM_EXCEPTION;
+int Update(gmThread*, SoundRecorder* r) {
     r->Update();
     return GM_OK;
 }
 
 const gmFunctionEntry kMethods[] = {
-    {"RecordStart", RecordStart, nullptr},
-    {"RecordEnd", RecordEnd, nullptr},
-    {"Update", Update, nullptr},
+    {"RecordStart", Method<SoundRecorder, RecordStart>, nullptr},
+    {"RecordEnd", Method<SoundRecorder, RecordEnd>, nullptr},
+    {"Update", Method<SoundRecorder, Update>, nullptr},
 };
+
+const EngineType kSoundRecorderType = {"SoundRecorder", NewSoundRecorder, kMethods, gmCountOf(kMethods)};
 
 }  // namespace
 
 void RegisterSoundRecorderType(gmMachine* machine) {
-    const gmFunctionEntry constructor = {"SoundRecorder", NewSoundRecorder, nullptr};
-    machine->AddLibrary(nullptr, &constructor, 1);
-    g_soundRecorderType = machine->NewUserType("SoundRecorder");
-    machine->AddTypeMethods(g_soundRecorderType, kMethods, int(sizeof kMethods / sizeof kMethods[0]));
-    SetEngineTypeCallbacks<SoundRecorder>(machine, g_soundRecorderType);
+    RegisterEngineType<SoundRecorder>(machine, kSoundRecorderType);
 }
 
 }  // namespace velm

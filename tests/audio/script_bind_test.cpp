@@ -17,6 +17,7 @@
 #include "audio/sound_recorder_bind.h"
 #include "audio/sound_system.h"
 #include "audio_test_util.h"
+#include "host/bindings.h"
 #include "script/lib/standard_libs.h"
 #include "script/machine.h"
 #include "script/user_object.h"
@@ -162,12 +163,17 @@ TEST_F(ScriptAudio, ArgumentsAndMessages) {
 }
 
 TEST_F(ScriptAudio, TypesTakeConsecutiveIdsInTheirOrder) {
-    EXPECT_EQ(g_soundType + 1, g_soundRecorderType);
-    EXPECT_EQ(g_soundType + 2, g_microphoneRecorderType);
-    ASSERT_EQ("", Run("global S = Sound(P); global R = SoundRecorder(); global M = MicrophoneRecorder(OUT);"));
-    EXPECT_EQ(g_soundType, Global("S").m_type);
-    EXPECT_EQ(g_soundRecorderType, Global("R").m_type);
-    EXPECT_EQ(g_microphoneRecorderType, Global("M").m_type);
+    const int sound = TypeIdOf<Sound>(m.get());
+    ASSERT_GE(sound, GM_USER);
+    EXPECT_EQ(sound + 1, TypeIdOf<SoundRecorder>(m.get()));
+    EXPECT_EQ(sound + 2, TypeIdOf<MicrophoneRecorder>(m.get()));
+    ASSERT_EQ("", Run("global S = Sound(P); global R = SoundRecorder(); global M = MicrophoneRecorder(OUT);"
+                      "global names = typeName(S) + typeName(R) + typeName(M);"));
+    EXPECT_EQ(sound, Global("S").m_type);
+    EXPECT_EQ(sound + 1, Global("R").m_type);
+    EXPECT_EQ(sound + 2, Global("M").m_type);
+    ASSERT_EQ(GM_STRING, Global("names").m_type);
+    EXPECT_STREQ("SoundSoundRecorderMicrophoneRecorder", Global("names").GetStringObject()->GetString());
 }
 
 TEST_F(ScriptAudio, ResultsOfTheGetters) {
