@@ -130,11 +130,12 @@ int main(int argc, char** argv) {
             devices->Output()->m_frames.clear();
         }
         const SoundAnalytics a = sounds->Analytics();
-        std::printf("sound_update kind=%s sounds=%d channels=%d frames_per_update=%d updates=%d update_ms=%.4f "
-                    "update_mean_ms=%.4f update_p99_ms=%.4f cpu_ms=%.4f cpu_mean_ms=%.4f cpu_p99_ms=%.4f "
-                    "housekeeping_ms=%.4f mem_bytes=%d\n",
-                    run.kind, a.numSounds, a.channels, kFramesPerUpdate, updates, Median(mixing), Mean(mixing),
-                    P99(mixing), Median(mixingCpu), Mean(mixingCpu), P99(mixingCpu), Median(idle), a.memoryUsed);
+        std::printf(
+            "sound_update kind=%s sounds=%d channels=%d frames_per_update=%d updates=%d update_ms=%.4f "
+            "update_mean_ms=%.4f update_p99_ms=%.4f cpu_ms=%.4f cpu_mean_ms=%.4f cpu_p99_ms=%.4f "
+            "housekeeping_ms=%.4f mem_bytes=%d\n",
+            run.kind, a.numSounds, a.channels, kFramesPerUpdate, updates, Median(mixing), Mean(mixing), P99(mixing),
+            Median(mixingCpu), Mean(mixingCpu), P99(mixingCpu), Median(idle), a.memoryUsed);
         playing.clear();
         delete sounds;
         for (int i = 0; i < kSounds; ++i)

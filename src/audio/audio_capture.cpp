@@ -12,9 +12,7 @@ namespace {
 
 class OpenAlCapture : public CaptureStream {
 public:
-    OpenAlCapture(ALCdevice* device, int channels) : m_device(device), m_channels(channels) {
-        alcCaptureStart(m_device);
-    }
+    explicit OpenAlCapture(ALCdevice* device) : m_device(device) { alcCaptureStart(m_device); }
     ~OpenAlCapture() override {
         alcCaptureStop(m_device);
         alcCaptureCloseDevice(m_device);
@@ -35,7 +33,6 @@ public:
 
 private:
     ALCdevice* m_device;
-    int m_channels;
 };
 
 class OpenAlCaptureDevices : public CaptureDevices {
@@ -61,7 +58,7 @@ public:
         ALCdevice* d = alcCaptureOpenDevice(device, static_cast<ALCuint>(rate),
                                             channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, rate * 2);
         if (!d) return kErrRecord;
-        *out = std::make_unique<OpenAlCapture>(d, channels);
+        *out = std::make_unique<OpenAlCapture>(d);
         return kOk;
     }
 
@@ -81,7 +78,8 @@ private:
             found.push_back(name);
         }
         if (found.empty()) return;
-        m_names.push_back("Default input (" + found.front() + ")");
+        const ALCchar* def = alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
+        m_names.push_back(std::string("Default input (") + (def && *def ? def : found.front().c_str()) + ")");
         m_names.insert(m_names.end(), found.begin(), found.end());
     }
 
@@ -91,7 +89,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CaptureDevices> NewOpenAlCaptureDevices() { return std::make_unique<OpenAlCaptureDevices>(); }
+std::unique_ptr<CaptureDevices> NewOpenAlCaptureDevices() {
+    return std::make_unique<OpenAlCaptureDevices>();
+}
 
 }  // namespace audio
 }  // namespace velm

@@ -109,7 +109,7 @@ struct Voice {
     uint32_t sources[2] = {0, 0};
     float volume = 1.0f;
     float pan = 0.0f;
-    uint64_t order = 0;       // when it started, for taking the oldest voice
+    uint64_t order = 0;         // when it started, for taking the oldest voice
     int64_t pendingFrame = -1;  // a position set before the sources first played
 
     // Streams.

@@ -136,7 +136,8 @@ public:
         const bool all = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
         std::vector<std::string> names =
             SplitNameList(alcGetString(nullptr, all ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER));
-        const ALCchar* def = alcGetString(nullptr, all ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER : ALC_DEFAULT_DEVICE_SPECIFIER);
+        const ALCchar* def =
+            alcGetString(nullptr, all ? ALC_DEFAULT_ALL_DEVICES_SPECIFIER : ALC_DEFAULT_DEVICE_SPECIFIER);
         if (def && *def) {
             auto it = std::find(names.begin(), names.end(), std::string(def));
             if (it != names.end()) std::rotate(names.begin(), it, it + 1);
@@ -208,9 +209,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputDevices> NewOpenAlOutputDevices() { return std::make_unique<OpenAlDevices>(); }
+std::unique_ptr<OutputDevices> NewOpenAlOutputDevices() {
+    return std::make_unique<OpenAlDevices>();
+}
 
-std::unique_ptr<OutputStream> NewNoSoundOutput(int rate) { return std::make_unique<NoSoundOutput>(rate); }
+std::unique_ptr<OutputStream> NewNoSoundOutput(int rate) {
+    return std::make_unique<NoSoundOutput>(rate);
+}
 
 void LoopbackOutput::Write(const float* frames, int count) {
     m_frames.insert(m_frames.end(), frames, frames + static_cast<size_t>(count) * m_format.channels);

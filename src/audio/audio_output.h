@@ -15,11 +15,11 @@ namespace audio {
 
 struct OutputFormat {
     int rate = 44100;
-    int channels = 2;                          // the mixer's layout: 1 or 2
-    SoundFormat sampleFormat = kFormatPcm16;   // what the device is fed: PCM16 or float
+    int channels = 2;                         // the mixer's layout: 1 or 2
+    SoundFormat sampleFormat = kFormatPcm16;  // what the device is fed: PCM16 or float
     SpeakerMode speakerMode = kSpeakerStereo;
-    int blockFrames = 1024;                    // the device's buffer length
-    int numBlocks = 4;                         // buffers queued on the device
+    int blockFrames = 1024;  // the device's buffer length
+    int numBlocks = 4;       // buffers queued on the device
 };
 
 class OutputStream {

@@ -24,7 +24,8 @@ float SampleAt(const uint8_t* p, SoundFormat format) {
     }
     case kFormatPcm24: {
         const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                               static_cast<uint32_t>(p[2]) << 24) >> 8;
+                                               static_cast<uint32_t>(p[2]) << 24) >>
+                          8;
         return static_cast<float>(v) / 8388608.0f;
     }
     case kFormatPcm32: {
@@ -138,8 +139,8 @@ Result Sound::LoadFile(const std::string& path, uint32_t mode) {
             m_data.reserve(static_cast<size_t>(std::min<int64_t>(decoder.Frames(), int64_t(1) << 28)) * frameBytes);
         for (;;) {
             m_data.resize(static_cast<size_t>(total + chunk) * frameBytes);
-            const int64_t got =
-                decoder.Read(reinterpret_cast<int16_t*>(m_data.data() + static_cast<size_t>(total) * frameBytes), chunk);
+            const int64_t got = decoder.Read(
+                reinterpret_cast<int16_t*>(m_data.data() + static_cast<size_t>(total) * frameBytes), chunk);
             total += got;
             if (got < chunk) break;
         }
@@ -218,8 +219,8 @@ void Sound::ReadChannel(int channel, int64_t frame, int count, bool wrap, float*
             out[i] = 0.0f;
             continue;
         }
-        out[i] = SampleAt(m_data.data() + static_cast<size_t>(f) * frameBytes + static_cast<size_t>(channel) * sampleBytes,
-                          m_format);
+        out[i] = SampleAt(
+            m_data.data() + static_cast<size_t>(f) * frameBytes + static_cast<size_t>(channel) * sampleBytes, m_format);
     }
 }
 

@@ -67,7 +67,7 @@ private:
     int64_t m_frames = 0;
     std::vector<uint8_t> m_data;  // interleaved PCM in m_format (samples and user sounds)
     uint32_t m_buffers[2] = {0, 0};
-    bool m_dirty = true;          // m_data changed since the last upload
+    bool m_dirty = true;  // m_data changed since the last upload
     int m_locks = 0;
 };
 

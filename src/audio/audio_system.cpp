@@ -100,7 +100,9 @@ System* System::FromSerial(uint32_t serial) {
     return nullptr;
 }
 
-void System::UseMixer() { detail::UseContext(m_context); }
+void System::UseMixer() {
+    detail::UseContext(m_context);
+}
 
 // ------------------------------------------------------------------ set-up
 
@@ -242,10 +244,16 @@ Result System::Init(int maxChannels, uint32_t) {
     }
     // No HRTF and no limiter: the mix is the plain sum of the voices' gains,
     // which is what the wave data, the recorder and the tests read.
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, layout,        ALC_FORMAT_TYPE_SOFT,    ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY,            m_rate,        ALC_HRTF_SOFT,           ALC_FALSE,
-                            ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,     ALC_MONO_SOURCES,        2 * maxChannels,
-                            0};
+    // clang-format off
+    const ALCint attrs[] = {
+        ALC_FORMAT_CHANNELS_SOFT, layout,
+        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+        ALC_FREQUENCY, m_rate,
+        ALC_HRTF_SOFT, ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        ALC_MONO_SOURCES, 2 * maxChannels,
+        0};
+    // clang-format on
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context) {
         alcCloseDevice(device);
@@ -608,8 +616,7 @@ void System::PumpRecordings() {
         int available = r.stream->Available();
         while (available > 0) {
             const int n = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(available), frames - r.position));
-            const int got =
-                r.stream->Read(reinterpret_cast<int16_t*>(s->m_data.data() + r.position * frameBytes), n);
+            const int got = r.stream->Read(reinterpret_cast<int16_t*>(s->m_data.data() + r.position * frameBytes), n);
             if (got <= 0) break;
             s->m_dirty = true;
             available -= got;

@@ -38,9 +38,9 @@ const char* ResultText(Result result);
 enum Mode : uint32_t {
     kModeDefault = 0x0,
     kModeLoopOff = 0x1,
-    kModeLoopNormal = 0x2,  // restart at the end
-    kMode2d = 0x8,          // accepted; every sound is 2D
-    kModeSoftware = 0x40,   // accepted; every sound is mixed in software
+    kModeLoopNormal = 0x2,      // restart at the end
+    kMode2d = 0x8,              // accepted; every sound is 2D
+    kModeSoftware = 0x40,       // accepted; every sound is mixed in software
     kModeCreateStream = 0x80,   // decode while playing, a few blocks ahead
     kModeCreateSample = 0x100,  // decode the whole file at creation
     kModeOpenUser = 0x400,      // an empty PCM buffer described by SoundInfo

@@ -29,9 +29,9 @@ MicrophoneRecorder::MicrophoneRecorder(audio::System* system, const std::string&
     info.numChannels = 1;
     info.defaultFrequency = kRate;
     info.format = audio::kFormatPcm16;
-    CheckAudio(m_system->CreateSound(nullptr, audio::kModeOpenUser | audio::kModeSoftware | audio::kMode2d, &info,
-                                     &m_sound),
-               "fmodSys->createSound(0, flags, &exinfo, &m_fmodsnd)");
+    CheckAudio(
+        m_system->CreateSound(nullptr, audio::kModeOpenUser | audio::kModeSoftware | audio::kMode2d, &info, &m_sound),
+        "fmodSys->createSound(0, flags, &exinfo, &m_fmodsnd)");
 }
 
 MicrophoneRecorder::~MicrophoneRecorder() {
@@ -55,7 +55,9 @@ void MicrophoneRecorder::RecordStart() {
     switch (m_state) {
     case State::kRecording:
     case State::kNoFile: Notice(kStartTwice, "RecordStart while recording is ignored"); return;
-    case State::kEnded: Notice(kStartAfterEnd, "RecordStart after RecordEnd is ignored (a recorder records once)"); return;
+    case State::kEnded:
+        Notice(kStartAfterEnd, "RecordStart after RecordEnd is ignored (a recorder records once)");
+        return;
     case State::kNotStarted: break;
     }
     if (!m_system || !m_sound) {

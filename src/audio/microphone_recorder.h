@@ -38,7 +38,7 @@ public:
     audio::System* m_system = nullptr;
     std::string m_path;
     FILE* m_file = nullptr;
-    int m_bytesWritten = 0;  // not reset by RecordStart
+    int m_bytesWritten = 0;      // not reset by RecordStart
     uint32_t m_soundLength = 0;  // frames in the buffer
     uint32_t m_lastPos = 0;
     int m_recordDriver = 0;

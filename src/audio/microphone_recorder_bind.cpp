@@ -36,8 +36,7 @@ const gmFunctionEntry kMethods[] = {
     {"Update", Method<MicrophoneRecorder, Update>, nullptr},
 };
 
-const EngineType kMicrophoneRecorderType = {"MicrophoneRecorder", NewMicrophoneRecorder, kMethods,
-                                            gmCountOf(kMethods)};
+const EngineType kMicrophoneRecorderType = {"MicrophoneRecorder", NewMicrophoneRecorder, kMethods, gmCountOf(kMethods)};
 
 }  // namespace
 

@@ -17,7 +17,9 @@ Sound::~Sound() {
     if (m_sound) m_sound->Release();
 }
 
-audio::System* Sound::AudioSystem() const { return m_owner ? m_owner->m_system : nullptr; }
+audio::System* Sound::AudioSystem() const {
+    return m_owner ? m_owner->m_system : nullptr;
+}
 
 void Sound::Create() {
     // Not checked: a sound that does not load stays empty.
@@ -31,16 +33,22 @@ void Sound::Play() {
     m_channel.SetVolume(m_volume);
 }
 
-void Sound::Stop() { m_channel.Stop(); }
+void Sound::Stop() {
+    m_channel.Stop();
+}
 
 void Sound::SetVolume(float volume) {
     m_volume = volume;
     m_channel.SetVolume(volume);
 }
 
-void Sound::SetPaused(bool paused) { m_channel.SetPaused(paused); }
+void Sound::SetPaused(bool paused) {
+    m_channel.SetPaused(paused);
+}
 
-void Sound::SetPan(float pan) { m_channel.SetPan(pan); }
+void Sound::SetPan(float pan) {
+    m_channel.SetPan(pan);
+}
 
 int Sound::GetTotalLenMillisec() {
     uint32_t ms = 0;

@@ -112,6 +112,8 @@ const EngineType kSoundType = {"Sound", NewSound, kSoundMethods, gmCountOf(kSoun
 
 }  // namespace
 
-void RegisterSoundType(gmMachine* machine) { RegisterEngineType<Sound>(machine, kSoundType); }
+void RegisterSoundType(gmMachine* machine) {
+    RegisterEngineType<Sound>(machine, kSoundType);
+}
 
 }  // namespace velm

@@ -8,7 +8,9 @@
 
 namespace velm {
 
-SoundRecorder::~SoundRecorder() { RecordEnd(); }
+SoundRecorder::~SoundRecorder() {
+    RecordEnd();
+}
 
 void SoundRecorder::RecordStart(const std::string& path) {
     if (m_file) {

@@ -54,7 +54,8 @@ SoundSystem::SoundSystem(audio::Backends backends) {
     } else {
         uint32_t caps = 0;
         audio::SpeakerMode speakermode = audio::kSpeakerStereo;
-        CheckAudio(m_system->GetDriverCaps(0, &caps, &speakermode), "m_system->getDriverCaps(0, &caps, 0, &speakermode)");
+        CheckAudio(m_system->GetDriverCaps(0, &caps, &speakermode),
+                   "m_system->getDriverCaps(0, &caps, 0, &speakermode)");
         CheckAudio(m_system->SetSpeakerMode(speakermode), "m_system->setSpeakerMode(speakermode)");
         // A device behind a sound server needs the longer mixer buffer.
         if (caps & audio::kCapsHardwareEmulated) CheckAudio(m_system->SetDSPBufferSize(1024, 10), "result");
@@ -62,8 +63,9 @@ SoundSystem::SoundSystem(audio::Backends backends) {
         CheckAudio(m_system->GetDriverInfo(0, name, 256), "m_system->getDriverInfo(0, name, 256, 0)");
         // These chips are known to misbehave with the default format.
         if (std::strstr(name, "SigmaTel"))
-            CheckAudio(m_system->SetSoftwareFormat(48000, audio::kFormatPcmFloat, 0, 0, audio::kResamplerLinear),
-                       "m_system->setSoftwareFormat(48000, FMOD_SOUND_FORMAT_PCMFLOAT, 0,0, FMOD_DSP_RESAMPLER_LINEAR)");
+            CheckAudio(
+                m_system->SetSoftwareFormat(48000, audio::kFormatPcmFloat, 0, 0, audio::kResamplerLinear),
+                "m_system->setSoftwareFormat(48000, FMOD_SOUND_FORMAT_PCMFLOAT, 0,0, FMOD_DSP_RESAMPLER_LINEAR)");
     }
 
     std::printf("FMOD version 0x%X\n\tNum hardware channels: %d\n\tNum drivers: %d\n", version, numHardwareChannels,

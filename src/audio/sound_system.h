@@ -21,10 +21,10 @@ struct SoundAnalytics {
     static constexpr int kMaxChannels = 64;
     static constexpr float kMaxCpu = 16.0f;
 
-    int numSounds = 0;        // "Num Sounds": cached sounds
-    int memoryUsed = 0;       // "Mem Usage (Bytes)"
-    int channels = 0;         // "Channels": playing
-    float dsp = 0.0f;         // "DSP", "Stream", "Geometry", "Update", "Total": per cent of the frame
+    int numSounds = 0;   // "Num Sounds": cached sounds
+    int memoryUsed = 0;  // "Mem Usage (Bytes)"
+    int channels = 0;    // "Channels": playing
+    float dsp = 0.0f;    // "DSP", "Stream", "Geometry", "Update", "Total": per cent of the frame
     float stream = 0.0f;
     float geometry = 0.0f;
     float update = 0.0f;

@@ -27,8 +27,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Loads the file both ways; when it loads, plays it for a while and asks
@@ -97,7 +97,9 @@ struct BadCase {
     audio::Result expected;
 };
 
-std::vector<uint8_t> Text(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+std::vector<uint8_t> Text(const char* s) {
+    return std::vector<uint8_t>(s, s + std::strlen(s));
+}
 
 TEST_F(AudioFiles, MissingAndMalformedFilesFailClearly) {
     std::vector<uint8_t> junk(5000);
@@ -187,13 +189,15 @@ TEST_F(AudioFiles, DamagedCopiesNeverCrash) {
             std::vector<uint8_t> bytes = original;
             switch (round % 3) {
             case 0:  // scattered bytes replaced
-                for (int k = 0; k < 1 + static_cast<int>(rng() % 16); ++k) bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+                for (int k = 0; k < 1 + static_cast<int>(rng() % 16); ++k)
+                    bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
                 break;
             case 1:  // cut at a random length
                 bytes.resize(rng() % bytes.size());
                 break;
             case 2:  // a run near the start (the headers) overwritten
-                for (size_t k = rng() % 64, n = 0; k < bytes.size() && n < 24; ++k, ++n) bytes[k] = static_cast<uint8_t>(rng());
+                for (size_t k = rng() % 64, n = 0; k < bytes.size() && n < 24; ++k, ++n)
+                    bytes[k] = static_cast<uint8_t>(rng());
                 break;
             }
             const auto r = Exercise(lb, Made("damaged" + good.substr(good.size() - 5), bytes));

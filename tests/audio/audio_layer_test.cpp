@@ -70,7 +70,7 @@ struct LevelCase {
     float volume;
     float pan;
     bool stereoSound;
-    double left;   // expected RMS as a fraction of the sine's own RMS
+    double left;  // expected RMS as a fraction of the sine's own RMS
     double right;
 };
 
@@ -90,19 +90,19 @@ TEST_P(AudioLevels, OutputLevelAndBalanceFollowVolumeAndPan) {
 }
 
 const double kCos = std::cos(kPi / 8), kSin = std::sin(kPi / 8);
-INSTANTIATE_TEST_SUITE_P(
-    Loopback, AudioLevels,
-    ::testing::Values(
-        // A mono sound pans with constant power.
-        LevelCase{1.0f, 0.0f, false, std::sqrt(0.5), std::sqrt(0.5)},
-        LevelCase{1.0f, -1.0f, false, 1.0, 0.0}, LevelCase{1.0f, 1.0f, false, 0.0, 1.0},
-        LevelCase{0.5f, -0.5f, false, 0.5 * kCos, 0.5 * kSin}, LevelCase{0.25f, 0.5f, false, 0.25 * kSin, 0.25 * kCos},
-        LevelCase{0.0f, 0.0f, false, 0.0, 0.0},
-        // Out of range: clamped to 1 and to the right.
-        LevelCase{2.0f, 3.0f, false, 0.0, 1.0},
-        // A stereo sound (left channel sounding) as a balance.
-        LevelCase{1.0f, 0.0f, true, 1.0, 0.0}, LevelCase{0.5f, -1.0f, true, 0.5, 0.0},
-        LevelCase{1.0f, 0.5f, true, 0.5, 0.0}, LevelCase{1.0f, 1.0f, true, 0.0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(Loopback, AudioLevels,
+                         ::testing::Values(
+                             // A mono sound pans with constant power.
+                             LevelCase{1.0f, 0.0f, false, std::sqrt(0.5), std::sqrt(0.5)},
+                             LevelCase{1.0f, -1.0f, false, 1.0, 0.0}, LevelCase{1.0f, 1.0f, false, 0.0, 1.0},
+                             LevelCase{0.5f, -0.5f, false, 0.5 * kCos, 0.5 * kSin},
+                             LevelCase{0.25f, 0.5f, false, 0.25 * kSin, 0.25 * kCos},
+                             LevelCase{0.0f, 0.0f, false, 0.0, 0.0},
+                             // Out of range: clamped to 1 and to the right.
+                             LevelCase{2.0f, 3.0f, false, 0.0, 1.0},
+                             // A stereo sound (left channel sounding) as a balance.
+                             LevelCase{1.0f, 0.0f, true, 1.0, 0.0}, LevelCase{0.5f, -1.0f, true, 0.5, 0.0},
+                             LevelCase{1.0f, 0.5f, true, 0.5, 0.0}, LevelCase{1.0f, 1.0f, true, 0.0, 0.0}));
 
 TEST_F(AudioLayer, StereoSoundKeepsItsChannelsApart) {
     // Right channel 1 kHz, left silent: the output's left must stay silent.

@@ -52,7 +52,9 @@ int RunChild(const std::string& filter) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool InChild() { return std::getenv(kChildFlag) != nullptr; }
+bool InChild() {
+    return std::getenv(kChildFlag) != nullptr;
+}
 
 TEST(OpenAlDevice, SoundSystemPlaysToThePlaybackDevice) {
     if (!InChild()) {

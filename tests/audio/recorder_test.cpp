@@ -31,8 +31,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-std::string Tag(const std::vector<uint8_t>& b, size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
+uint32_t U16(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
+std::string Tag(const std::vector<uint8_t>& b, size_t at) {
+    return std::string(b.begin() + at, b.begin() + at + 4);
+}
 
 // Checks every field of a header and that its lengths match the file.
 void ExpectHeader(const std::vector<uint8_t>& file, uint32_t channels, uint32_t rate, uint32_t bits) {
@@ -350,8 +354,9 @@ TEST(MicrophoneDevice, RecordsFromTheDefaultInput) {
     testing::internal::GetCapturedStdout();
     int drivers = 0;
     sounds.m_system->GetRecordNumDrivers(&drivers);
-    if (drivers == 0) GTEST_SKIP() << "no capture device on this machine (OpenAL lists none that opens): "
-                                      "recording from a real microphone cannot be tested here";
+    if (drivers == 0)
+        GTEST_SKIP() << "no capture device on this machine (OpenAL lists none that opens): "
+                        "recording from a real microphone cannot be tested here";
     const std::string out = TempPath("mic_device.wav");
     MicrophoneRecorder recorder(sounds.m_system, out);
     recorder.RecordStart();

@@ -1,12 +1,13 @@
 // The sound system's start-up on described drivers (no driver, a driver
 // behind a sound server, a "SigmaTel" driver, a device that refuses its own
 // speaker layout), its cache of sounds by path, its figures and shutdown.
+#include "audio/sound_system.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "audio/sound.h"
-#include "audio/sound_system.h"
 #include "audio_test_util.h"
 
 using namespace velm;
@@ -18,7 +19,8 @@ namespace {
 class Drivers : public audio::LoopbackDevices {
 public:
     explicit Drivers(std::vector<audio::DriverInfo> drivers) : audio::LoopbackDevices(std::move(drivers)) {}
-    audio::Result Open(int index, const audio::OutputFormat& format, std::unique_ptr<audio::OutputStream>* out) override {
+    audio::Result Open(int index, const audio::OutputFormat& format,
+                       std::unique_ptr<audio::OutputStream>* out) override {
         if (refuseAll || (refuseNonStereo && format.speakerMode != audio::kSpeakerStereo)) {
             m_opened.push_back(format);
             return audio::kErrOutputCreateBuffer;
@@ -83,7 +85,8 @@ TEST(SoundSystemStart, NoDriverTakesTheNoSoundPath) {
 }
 
 TEST(SoundSystemStart, PrintsItsDriversAndOpensDriverZero) {
-    Started s = Start({{"First", audio::kCapsNone, audio::kSpeakerStereo}, {"Second", audio::kCapsNone, audio::kSpeakerStereo}});
+    Started s = Start(
+        {{"First", audio::kCapsNone, audio::kSpeakerStereo}, {"Second", audio::kCapsNone, audio::kSpeakerStereo}});
     EXPECT_EQ("FMOD version 0x10000\n\tNum hardware channels: 0\n\tNum drivers: 2\n", s.printed);
     ASSERT_EQ(1u, s.drivers->m_opened.size());
     const audio::OutputFormat& f = s.drivers->m_opened[0];
@@ -118,13 +121,14 @@ TEST_P(SoundSystemDrivers, DriverNameAndCapsChooseTheFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Described, SoundSystemDrivers,
-    ::testing::Values(DriverCase{"SigmaTel", audio::kCapsNone, 48000, audio::kFormatPcmFloat, 4},
-                      DriverCase{"Speakers (SigmaTel High Definition Audio)", audio::kCapsNone, 48000, audio::kFormatPcmFloat, 4},
-                      DriverCase{"sigmatel audio", audio::kCapsNone, 44100, audio::kFormatPcm16, 4},
-                      DriverCase{"SIGMATEL", audio::kCapsNone, 44100, audio::kFormatPcm16, 4},
-                      DriverCase{"PulseAudio Default", audio::kCapsHardwareEmulated, 44100, audio::kFormatPcm16, 10},
-                      DriverCase{"SigmaTel via server", audio::kCapsHardwareEmulated, 48000, audio::kFormatPcmFloat, 10},
-                      DriverCase{"Plain", audio::kCapsHardware, 44100, audio::kFormatPcm16, 4}));
+    ::testing::Values(
+        DriverCase{"SigmaTel", audio::kCapsNone, 48000, audio::kFormatPcmFloat, 4},
+        DriverCase{"Speakers (SigmaTel High Definition Audio)", audio::kCapsNone, 48000, audio::kFormatPcmFloat, 4},
+        DriverCase{"sigmatel audio", audio::kCapsNone, 44100, audio::kFormatPcm16, 4},
+        DriverCase{"SIGMATEL", audio::kCapsNone, 44100, audio::kFormatPcm16, 4},
+        DriverCase{"PulseAudio Default", audio::kCapsHardwareEmulated, 44100, audio::kFormatPcm16, 10},
+        DriverCase{"SigmaTel via server", audio::kCapsHardwareEmulated, 48000, audio::kFormatPcmFloat, 10},
+        DriverCase{"Plain", audio::kCapsHardware, 44100, audio::kFormatPcm16, 4}));
 
 TEST(SoundSystemStart, ALayoutTheMixerCannotTakeIsRetriedInStereoOnce) {
     // The driver says 5.1: the first init fails for its layout, the second runs in stereo.
@@ -150,7 +154,8 @@ TEST(SoundSystemStart, AFailedInitIsShownOnceAndNothingBreaks) {
     ASSERT_EQ(1u, ErrorBoxes().size());
     EXPECT_EQ("FMOD Error", ErrorBoxes()[0].caption);
     char expected[64];
-    std::snprintf(expected, sizeof expected, "Error 0x%X, result", static_cast<unsigned>(audio::kErrOutputCreateBuffer));
+    std::snprintf(expected, sizeof expected, "Error 0x%X, result",
+                  static_cast<unsigned>(audio::kErrOutputCreateBuffer));
     EXPECT_EQ(expected, ErrorBoxes()[0].text);
     EXPECT_FALSE(s.system->m_initialised);
 

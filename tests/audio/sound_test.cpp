@@ -1,12 +1,13 @@
 // Sounds as scripts use them, over a sound system on the loopback driver:
 // the volume kept for the next Play, the newest channel, pause and spectrum,
 // seeking, a missing file and Reload.
+#include "audio/sound.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "audio/sound.h"
 #include "audio/sound_system.h"
 #include "audio_test_util.h"
 
@@ -143,8 +144,8 @@ TEST_F(SoundObject, PositionAndSeek) {
     EXPECT_EQ(100, s->GetCurrPosMillisec());
     s->SetPosMillisec(750);
     EXPECT_EQ(750, s->GetCurrPosMillisec());
-    s->SetPosMillisec(-5);     // refused
-    s->SetPosMillisec(5000);   // past the end: refused
+    s->SetPosMillisec(-5);    // refused
+    s->SetPosMillisec(5000);  // past the end: refused
     EXPECT_EQ(750, s->GetCurrPosMillisec());
 }
 
