@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "app/script_libraries.h"
+#include "audio/sound_system.h"
 #include "devtools/settings_panel.h"
 #include "host/virtual_machine.h"
 #include "platform/input.h"
@@ -50,7 +51,7 @@ void Core::Init() {
     std::printf("velm - a real-time engine for pieces written in GM script\n");
     CreateRenderer(settings);
     CreateTextureCache();
-    // The sound system comes here.
+    CreateSoundSystem();
     CreateInput();
     // Imgui comes here.
     CreateVirtualMachine(RegisterScriptLibraries, settings, g_renderer->Description())->m_restartKey = [] {
@@ -77,7 +78,7 @@ void Core::Shutdown() {
     // Imgui goes here.
     DestroyTextureCache();
     DestroyInput();
-    // The sound system.
+    DestroySoundSystem();
     DestroyWindow();
     // The Renderer lives until the process ends.
 }
@@ -86,7 +87,7 @@ void Core::Update(float dt) {
     int64_t start = CounterTicks();
     if (g_virtualMachine) g_virtualMachine->Update();
     BaseEntityGroup::Update(dt);
-    // The sound system update comes here.
+    if (g_soundSystem) g_soundSystem->Update();
     g_renderer->PollGLErrors();
     m_updateMs = CounterMs(start, CounterTicks());
 }

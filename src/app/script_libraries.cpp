@@ -1,5 +1,8 @@
 #include "app/script_libraries.h"
 
+#include "audio/microphone_recorder_bind.h"
+#include "audio/sound_bind.h"
+#include "audio/sound_recorder_bind.h"
 #include "platform/input_bind.h"
 #include "platform/window_bind.h"
 #include "render/camera_bind.h"
@@ -34,9 +37,9 @@ void RegisterScriptLibraries(gmMachine* machine) {
     // later id stays where scripts expect it; each library replaces its
     // placeholder registration when it lands.
     RegisterPerlin2dType(machine);                 // 16, type 15
-    gmNewUserType(machine, "Sound");               // 17, type 16: placeholder
-    gmNewUserType(machine, "SoundRecorder");       // 18, type 17: placeholder
-    gmNewUserType(machine, "MicrophoneRecorder");  // 19, type 18: placeholder
+    RegisterSoundType(machine);                    // 17, type 16
+    RegisterSoundRecorderType(machine);            // 18, type 17
+    RegisterMicrophoneRecorderType(machine);       // 19, type 18
     RegisterTextureType(machine);                  // 20, type 19
     RegisterVertexShaderType(machine);             // 21, type 20
     RegisterFragShaderType(machine);               // 22, type 21
