@@ -9,7 +9,9 @@
 
 namespace velm::gui {
 
-inline void SetColor(GuiColor c, float alpha = 1.0f) { ::velm::SetColor(c.r, c.g, c.b, alpha); }
+inline void SetColor(GuiColor c, float alpha = 1.0f) {
+    ::velm::SetColor(c.r, c.g, c.b, alpha);
+}
 
 // The primitives take the bottom-left corner.
 inline void FillRect(int32_t x, int32_t top, int32_t w, int32_t h, GuiColor c, float alpha = 1.0f) {

@@ -23,10 +23,16 @@ constexpr int32_t kForgetAfterFrames = 10000;
 
 const GuiStyle& S = kGuiStyle;
 
-int32_t ScreenWidth() { return g_window ? g_window->m_width : 0; }
-int32_t ScreenHeight() { return g_window ? g_window->m_height : 0; }
+int32_t ScreenWidth() {
+    return g_window ? g_window->m_width : 0;
+}
+int32_t ScreenHeight() {
+    return g_window ? g_window->m_height : 0;
+}
 
-int32_t TextWidth(const char* text) { return S.charWidth * static_cast<int32_t>(std::strlen(text)); }
+int32_t TextWidth(const char* text) {
+    return S.charWidth * static_cast<int32_t>(std::strlen(text));
+}
 
 }  // namespace
 
@@ -39,10 +45,18 @@ Imgui::Imgui() {
 
 // ------------------------------------------------------------------ machinery
 
-bool Imgui::MousePressed() const { return g_input && g_input->DidMouseJustGoDown(1); }
-bool Imgui::MouseReleased() const { return g_input && g_input->DidMouseJustGoUp(1); }
-int32_t Imgui::MouseX() const { return g_input ? g_input->m_mouseX : 0; }
-int32_t Imgui::MouseY() const { return g_input ? g_input->m_mouseY : 0; }
+bool Imgui::MousePressed() const {
+    return g_input && g_input->DidMouseJustGoDown(1);
+}
+bool Imgui::MouseReleased() const {
+    return g_input && g_input->DidMouseJustGoUp(1);
+}
+int32_t Imgui::MouseX() const {
+    return g_input ? g_input->m_mouseX : 0;
+}
+int32_t Imgui::MouseY() const {
+    return g_input ? g_input->m_mouseY : 0;
+}
 
 bool Imgui::Inert() const {
     return !m_currentWindow || m_currentWindow->m_minimised || m_currentWindow->m_locked;
@@ -455,9 +469,13 @@ void Imgui::Lock(const std::string& name) {
     if (w.Get() == m_activeWindow.Get()) ActivateWindow(nullptr);
 }
 
-void Imgui::Unlock(const std::string& name) { FindOrCreateWindow(name)->m_locked = false; }
+void Imgui::Unlock(const std::string& name) {
+    FindOrCreateWindow(name)->m_locked = false;
+}
 
-bool Imgui::IsWindowActive() const { return m_currentWindow && m_currentWindow.Get() == m_activeWindow.Get(); }
+bool Imgui::IsWindowActive() const {
+    return m_currentWindow && m_currentWindow.Get() == m_activeWindow.Get();
+}
 
 void Imgui::SetScrollY(float fraction) {
     if (Inert()) return;

@@ -45,7 +45,7 @@ public:
     int32_t m_titleMinWidth = 0;
     bool m_autoSize = false;  // takes its content's size at each End
     bool m_minimised = false;
-    bool m_isNew = true;  // until the end of its first Begin/End
+    bool m_isNew = true;    // until the end of its first Begin/End
     bool m_locked = false;  // hidden and inert
     int32_t m_framesSinceBegin = 0;
 };

@@ -23,7 +23,9 @@ float DrawnFraction(float f) {
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-int32_t Length(const std::string& s) { return static_cast<int32_t>(s.size()); }
+int32_t Length(const std::string& s) {
+    return static_cast<int32_t>(s.size());
+}
 
 }  // namespace
 
@@ -230,8 +232,7 @@ void Imgui::FillBarInt(const char* label, int32_t value, int32_t min, int32_t ma
     Print(label);
     char text[32];
     std::snprintf(text, sizeof text, "%d", value);
-    FillBar(static_cast<float>(static_cast<int64_t>(value) - min) /
-                static_cast<float>(static_cast<int64_t>(max) - min),
+    FillBar(static_cast<float>(static_cast<int64_t>(value) - min) / static_cast<float>(static_cast<int64_t>(max) - min),
             text);
 }
 
@@ -374,8 +375,7 @@ int32_t Imgui::TextInput(const char* label, std::string& text, int32_t width) {
     const std::string visible = text.substr(static_cast<size_t>(from), static_cast<size_t>(C));
     DrawText(visible.c_str(), x + 2, y - 2);
     // The caret blinks once a second, shown in the first half.
-    if (active && std::fmod(now, 1.0) < 0.5)
-        DrawText("_", x + 2 + S.charWidth * (edit.caret - edit.start), y - 3);
+    if (active && std::fmod(now, 1.0) < 0.5) DrawText("_", x + 2 + S.charWidth * (edit.caret - edit.start), y - 3);
 
     if (active) {
         m_grabX = edit.start;

@@ -40,7 +40,9 @@ struct FbVertex {
     float s, t;
 };
 
-int Round(float v) { return static_cast<int>(std::lround(v)); }
+int Round(float v) {
+    return static_cast<int>(std::lround(v));
+}
 
 // Two triangles covering an axis-aligned rectangle: its corners, else false.
 bool AsRectangle(const std::vector<FbVertex>& a, const std::vector<FbVertex>& b, float* x0, float* x1, float* y0,
@@ -50,8 +52,7 @@ bool AsRectangle(const std::vector<FbVertex>& a, const std::vector<FbVertex>& b,
         for (const FbVertex& v : *tri) xs.push_back(v.x), ys.push_back(v.y);
     auto distinct = [](std::vector<float> v) {
         std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end(), [](float p, float q) { return std::fabs(p - q) < 0.01f; }),
-                v.end());
+        v.erase(std::unique(v.begin(), v.end(), [](float p, float q) { return std::fabs(p - q) < 0.01f; }), v.end());
         return v;
     };
     const std::vector<float> dx = distinct(xs), dy = distinct(ys);
@@ -74,8 +75,12 @@ constexpr float kVStep = 13.0f / 208.0f;
 
 }  // namespace
 
-int WindowWidth() { return velm::g_window->m_width; }
-int WindowHeight() { return velm::g_window->m_height; }
+int WindowWidth() {
+    return velm::g_window->m_width;
+}
+int WindowHeight() {
+    return velm::g_window->m_height;
+}
 
 bool SameColour(const Rgba& a, velm::GuiColor c, float alpha) {
     const float e = 1.5f / 255.0f;
@@ -187,9 +192,7 @@ Scene Capture(const std::function<void()>& draw) {
         case GL_POINT_TOKEN:
         case GL_BITMAP_TOKEN:
         case GL_DRAW_PIXEL_TOKEN:
-        case GL_COPY_PIXEL_TOKEN:
-            vertex(i);
-            break;
+        case GL_COPY_PIXEL_TOKEN: vertex(i); break;
         case GL_LINE_TOKEN:
         case GL_LINE_RESET_TOKEN: {
             flushTriangles();
@@ -204,12 +207,8 @@ Scene Capture(const std::function<void()>& draw) {
             tris.push_back(poly);
             break;
         }
-        case GL_PASS_THROUGH_TOKEN:
-            ++i;
-            break;
-        default:
-            ADD_FAILURE() << "unknown feedback token " << token;
-            return scene;
+        case GL_PASS_THROUGH_TOKEN: ++i; break;
+        default: ADD_FAILURE() << "unknown feedback token " << token; return scene;
         }
     }
     flushTriangles();
@@ -253,9 +252,15 @@ void GuiTest::TearDown() {
     m_input.reset();
 }
 
-void GuiTest::MoveTo(int x, int y) { m_devices.y = WindowHeight() - y, m_devices.x = x; }
-void GuiTest::Press() { m_devices.mouseButtons |= 1; }
-void GuiTest::Release() { m_devices.mouseButtons &= static_cast<uint8_t>(~1u); }
+void GuiTest::MoveTo(int x, int y) {
+    m_devices.y = WindowHeight() - y, m_devices.x = x;
+}
+void GuiTest::Press() {
+    m_devices.mouseButtons |= 1;
+}
+void GuiTest::Release() {
+    m_devices.mouseButtons &= static_cast<uint8_t>(~1u);
+}
 
 void GuiTest::SetKey(const char* name, bool down) {
     auto it = m_input->m_keyNames.find(name);

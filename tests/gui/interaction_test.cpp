@@ -57,7 +57,7 @@ TEST_F(Interaction, ButtonStatesThroughAClickAndACancelledPress) {
           {112, 558, false, Imgui::kHover}}},
         {"press dragged off",
          {{110, 560, true, Imgui::kHeld},
-          {300, 400, true, Imgui::kHeld},  // held also outside
+          {300, 400, true, Imgui::kHeld},   // held also outside
           {300, 400, false, Imgui::kIdle},  // released elsewhere: no click
           {110, 560, false, Imgui::kHover}}},
         {"press elsewhere, release on it",
@@ -393,10 +393,12 @@ TEST_F(Interaction, ScrolledContentIsHitWhereItIsDrawn) {
     Press();
     InWindow(buttons, 300, 124);
     Release();
-    InWindow([&](Imgui& g) {
-        buttons(g);
-        g.SetScrollY(1.0f);
-    }, 300, 124);
+    InWindow(
+        [&](Imgui& g) {
+            buttons(g);
+            g.SetScrollY(1.0f);
+        },
+        300, 124);
     // Content height 31 + 10 x 22 + 2 = 253; the translation is (253 - 124) = 129.
     const Scene s = InWindow(buttons, 300, 124);
     const Text* last = s.FindText("b9");
@@ -597,10 +599,9 @@ TEST_F(TextInputs, EditingKeys) {
         int caret;
     };
     const KeyStep steps[] = {
-        {"LEFT", 0, "abcdef", 5},   {"LEFT", 0, "abcdef", 4},     {"BACKSPACE", 8, "abcef", 3},
-        {"DELETE", 0, "abcf", 3},   {"RIGHT", 0, "abcf", 4},      {"RIGHT", 0, "abcf", 4},
-        {"HOME", 0, "abcf", 0},     {"BACKSPACE", 8, "abcf", 0},  {"DELETE", 0, "bcf", 0},
-        {"END", 0, "bcf", 3},       {"DELETE", 0, "bcf", 3},
+        {"LEFT", 0, "abcdef", 5}, {"LEFT", 0, "abcdef", 4}, {"BACKSPACE", 8, "abcef", 3}, {"DELETE", 0, "abcf", 3},
+        {"RIGHT", 0, "abcf", 4},  {"RIGHT", 0, "abcf", 4},  {"HOME", 0, "abcf", 0},       {"BACKSPACE", 8, "abcf", 0},
+        {"DELETE", 0, "bcf", 0},  {"END", 0, "bcf", 3},     {"DELETE", 0, "bcf", 3},
     };
     for (const KeyStep& k : steps) {
         SetKey(k.key, true);
@@ -619,11 +620,10 @@ TEST_F(TextInputs, HeldKeyRepeatsAfterADelay) {
     ASSERT_EQ(Caret(), 10);
     SetKey("LEFT", true);
     const std::pair<double, int> frames[] = {
-        {0.0, 9},     // pressed: at once
-        {0.3, 9},     // 0.3 s held
-        {0.11, 8},    // past 0.4 s: the first repeat
-        {0.02, 8},
-        {0.025, 7},   // then every 0.04 s
+        {0.0, 9},                // pressed: at once
+        {0.3, 9},                // 0.3 s held
+        {0.11, 8},               // past 0.4 s: the first repeat
+        {0.02, 8},  {0.025, 7},  // then every 0.04 s
         {0.045, 6},
     };
     for (const auto& f : frames) {

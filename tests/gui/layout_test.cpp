@@ -66,12 +66,12 @@ TEST_F(Layout, WindowFrameAndItemsOfAFixedWindow) {
     };
     const At expected[] = {
         {"Hello", 106, 569},
-        {"OK", 109, 550},   // a padded button's text: 3 in from its corner at (106, 553)
-        {"ab", 106, 531},   // an unpadded button's text sits on its corner
-        {"cd", 122, 515},   // SameLine: 4 pixels right of "ab" (printed at (106, 515))
-        {"t", 118, 499},    // one tab
+        {"OK", 109, 550},  // a padded button's text: 3 in from its corner at (106, 553)
+        {"ab", 106, 531},  // an unpadded button's text sits on its corner
+        {"cd", 122, 515},  // SameLine: 4 pixels right of "ab" (printed at (106, 515))
+        {"t", 118, 499},   // one tab
         {"u", 106, 483},
-        {"H", 106, 457},    // 7 lower; a header ignores the tab: the band starts at the window's edge
+        {"H", 106, 457},  // 7 lower; a header ignores the tab: the band starts at the window's edge
         {"after", 118, 432},
         {"end", 118, 403},
     };
@@ -178,14 +178,14 @@ TEST_F(Layout, PrintLinesSplitsAndCuts) {
 TEST_F(Layout, WidgetSizesAndLabels) {
     const Scene s = Frame([](Imgui& g) {
         g.Begin("w", 100, 600, 400, 400);
-        g.CheckBox("check", true);           // y 569
-        g.CheckBox("", false);               // an empty label still ends its line: y 553
-        g.DropDown("drop", false);           // y 537
-        g.SliderFloat(nullptr, 0.5f, 0.0f, 1.0f);  // no label line: track at y 521
-        g.SliderInt("int", 10, 5, 15);       // label at 505, track at 489
+        g.CheckBox("check", true);                   // y 569
+        g.CheckBox("", false);                       // an empty label still ends its line: y 553
+        g.DropDown("drop", false);                   // y 537
+        g.SliderFloat(nullptr, 0.5f, 0.0f, 1.0f);    // no label line: track at y 521
+        g.SliderInt("int", 10, 5, 15);               // label at 505, track at 489
         g.FillBarFloat(nullptr, 5.0f, 0.0f, 10.0f);  // y 473
         const char* rows[] = {"r0", "r1"};
-        g.Select(2, rows, 1);                // y 453, 437
+        g.Select(2, rows, 1);  // y 453, 437
         g.End();
     });
     SCOPED_TRACE(s.Describe());
