@@ -488,6 +488,9 @@ void Imgui::FocusWidget(int32_t id) {
 }
 
 void Imgui::EndFrame() {
+    // A window a failed script left open must not carry its matrix, scissor
+    // and shader bracket into the next frame.
+    if (m_currentWindow) End();
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         GuiWindow& w = *it->second;
         if (w.m_framesSinceBegin > 1) {

@@ -100,8 +100,9 @@ public:
     // focuses its text input this way).
     void FocusWidget(int32_t id);
 
-    // Once per frame after rendering: windows not begun in the frame just
-    // drawn lose the active status, and are forgotten after 10000 frames.
+    // Once per frame after rendering: a window left open is ended; windows
+    // not begun in the frame just drawn lose the active status, and are
+    // forgotten after 10000 frames.
     void EndFrame();
     // Forgets every window (the script host's restart).
     void Reset();

@@ -339,4 +339,32 @@ TEST_F(Layout, BeginAndEndBracketTheDrawState) {
     EXPECT_EQ(gui().m_clipWidth, WindowWidth());
 }
 
+TEST_F(Layout, ABeginWhileAWindowIsOpenEndsThatWindowFirst) {
+    const Scene s = Frame([](Imgui& g) {
+        g.Begin("a", 100, 600, 200, 100);
+        g.Print("in a");
+        g.Begin("b", 400, 600, 200, 100);
+        g.Print("in b");
+        g.End();
+    });
+    ASSERT_TRUE(s.FindText("in b"));
+    EXPECT_EQ(s.FindText("in b")->x, 406);
+    EXPECT_EQ(Window("a")->m_contentHeight, 31 + 16 + 2) << "a was ended with its content measured";
+    EXPECT_FALSE(Window("a")->m_isNew);
+    EXPECT_FALSE(gui().m_currentWindow);
+}
+
+TEST_F(Layout, EndFrameClosesAWindowLeftOpen) {
+    // As when a script fails between Gui.Begin and Gui.End.
+    GLint depthBefore = 0, depthAfter = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    Frame([](Imgui& g) { g.Begin("w", 100, 600, 200, 100); });
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    EXPECT_EQ(depthAfter, depthBefore);
+    EXPECT_FALSE(gui().m_currentWindow);
+    EXPECT_FALSE(g_renderer->State().IsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(g_renderer->m_defaultShaderActive);
+    EXPECT_FALSE(Window("w")->m_isNew);
+}
+
 }  // namespace
