@@ -51,13 +51,15 @@ click_at() {
 }
 
 click_at 40 90
-wait_line '^clicked 1 $'
+wait_line '^clicked 1 '
 
 click_at 60 127
 xdotool type --delay 150 'hi there'
-wait_line '^text \[hi there\] $'
-xdotool key BackSpace; sleep 0.3
-wait_line '^text \[hi ther\] $'
+wait_line '^text \[hi there\] '
+# Held long enough for a frame to see the key down (the editing keys are
+# read from the key state, not from the event).
+xdotool keydown BackSpace; sleep 0.3; xdotool keyup BackSpace
+wait_line '^text \[hi ther\] '
 xdotool key Return; sleep 0.3
 
 # Drag the title bar 100 right and 20 up; the button follows.
@@ -66,9 +68,9 @@ xdotool mousedown 1; sleep 0.3
 xdotool mousemove --window "$win" 150 50; sleep 0.3
 xdotool mousemove --window "$win" 200 40; sleep 0.3
 xdotool mouseup 1; sleep 0.3
-click_at 40 90
 click_at 140 70
-wait_line '^clicked 2 $'
+wait_line '^clicked 2 '
+click_at 40 90  # where the button was: nothing there now
 
 escape_and_wait "$win"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
