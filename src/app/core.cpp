@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
-#include "core/config_file.h"
+#include "core/settings.h"
 #include "app/script_libraries.h"
 #include "devtools/settings_panel.h"
 #include "host/virtual_machine.h"
@@ -17,6 +17,13 @@
 #include "render/texture_cache.h"
 
 namespace velm {
+
+namespace {
+
+// The end of a frame's wait that is spun rather than slept.
+constexpr Uint32 kSpinMs = 2;
+
+}  // namespace
 
 Core::~Core() {
     m_gpuGraph.Reset();
@@ -37,23 +44,22 @@ void Core::CreateGraphs() {
 // Services are created here and destroyed in Shutdown; each later subsystem
 // takes its slot in these two lists.
 void Core::Init() {
-    CreateWindow();
+    // The one read of the settings file at start; every service takes its keys from here.
+    const Settings settings = Settings::Load();
+    CreateWindow(settings);
     std::printf("velm - a real-time engine for pieces written in GM script\n");
-    CreateRenderer();
+    CreateRenderer(settings);
     CreateTextureCache();
     // The sound system comes here.
     CreateInput();
     // Imgui comes here.
-    CreateVirtualMachine(RegisterScriptLibraries, g_renderer->Description())->m_restartKey = [] {
+    CreateVirtualMachine(RegisterScriptLibraries, settings, g_renderer->Description())->m_restartKey = [] {
         return g_input && g_input->DidKeyJustGoDown("F5");
     };
     CreateSettingsPanel();
 
-    {
-        ConfigFile ini;
-        m_fps = ini.GetInt("FPS", "Window");
-        m_showAnalytics = ini.GetInt("ShowAnalytics", "Window") == 1;
-    }
+    m_fps = settings.window.fps;
+    m_showAnalytics = settings.window.showAnalytics;
     std::printf("Initializing...\n");
     int64_t start = CounterTicks();
     BaseEntityGroup::Init();
@@ -95,13 +101,19 @@ void Core::Render() {
 
 void Core::PollEvents() {
     SDL_EnableUNICODE(1);
+    // Every pending event, in order: taking fewer lets a stream of mouse
+    // motion fill SDL's queue (128 events), which then drops key presses and
+    // the close request. Each poll reads the X server again; the cap keeps a
+    // flood from holding the frame, and what is left waits for the next one.
+    constexpr int kMaxEventsPerFrame = 4 * 128;
     SDL_Event event;
-    bool haveEvent = SDL_PollEvent(&event) != 0;
-    if (haveEvent && event.type == SDL_QUIT) m_running = false;
+    for (int n = 0; n < kMaxEventsPerFrame && SDL_PollEvent(&event); ++n) {
+        if (event.type == SDL_QUIT) m_running = false;
+        g_input->QueueEvent(event);
+    }
 
     g_input->Update();
 
-    if (haveEvent) ApplyEventToInput(event, *g_input);
     if (g_input->DidKeyJustGoDown("ESCAPE")) m_running = false;
 }
 
@@ -124,11 +136,15 @@ void Core::MainLoop() {
         m_framesPerSecond = 1000.0f / m_frameMs;
         g_window->Present();
 
-        // Busy-wait without sleeping until one period has passed since frameStart.
+        // Wait until one period has passed since frameStart: sleep until
+        // shortly before, then spin the rest, since a sleep may overrun by a
+        // scheduler tick and the period must hold to the millisecond.
         Uint32 now = SDL_GetTicks();
         Uint32 elapsed = now - frameStart;
         if (elapsed < period) {
-            while (SDL_GetTicks() - now < period - elapsed) {
+            const Uint32 wait = period - elapsed;
+            if (wait > kSpinMs) SDL_Delay(wait - kSpinMs);
+            while (SDL_GetTicks() - now < wait) {
             }
         }
         prevTicks = frameStart;

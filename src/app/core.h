@@ -39,6 +39,8 @@ public:
     uint64_t m_frameCount = 0;
 
 private:
+    // Hands every pending event to Input, then runs its per-frame update; the
+    // close request or Escape going down ends the loop after this frame.
     void PollEvents();
     // The frame analytics graphs: 128 samples from 0 to one frame period.
     void CreateGraphs();

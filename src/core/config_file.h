@@ -1,6 +1,7 @@
 #pragma once
-// Reader of the start-up settings file. Each user builds one on the stack,
-// asks for the keys it needs and drops it again; the file is never written.
+// Reader of the start-up settings file: sections of key = value lines. The
+// engine turns it into typed Settings (core/settings.h); the file is never
+// written.
 #include <map>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
 
     // The raw text of a value, or null when absent (no insertion).
     const std::string* Find(const std::string& key, const std::string& section) const;
+
+    const std::string& FileName() const { return m_fileName; }
 
 private:
     void Read();

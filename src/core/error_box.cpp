@@ -16,9 +16,14 @@ namespace velm {
 
 namespace {
 
-ErrorBoxSink& Sink() {
-    static ErrorBoxSink sink;
-    return sink;
+struct Registered {
+    ErrorBoxSink sink;
+    bool modal = false;
+};
+
+Registered& Current() {
+    static Registered current;
+    return current;
 }
 
 bool OnPath(const std::string& tool) {
@@ -37,50 +42,59 @@ bool OnPath(const std::string& tool) {
 }
 
 // Runs argv and waits for it: the box is modal, as on the desktop it imitates.
-// The text is passed as an argument, never through a shell.
-void RunModal(std::vector<std::string> args) {
+// The text is passed as an argument, never through a shell. Returns the
+// tool's exit status, or -1 when it did not run or did not exit normally.
+int RunModal(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (got != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
 
-void DefaultErrorBox(const std::string& caption, const std::string& text) {
+bool DefaultErrorBox(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     // Without a display nobody could answer the box: stderr is all there is.
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return;
+    if (!display || !*display) return false;
+    // Only the OK button's status counts as the user's answer: a tool that
+    // cannot open the display also exits at once, with a status of its own.
     if (OnPath("zenity"))
-        RunModal({"zenity", "--error", "--no-markup", "--title=" + caption, "--text=" + text});
-    else if (OnPath("xmessage"))
-        RunModal({"xmessage", "-center", "-title", caption, "-buttons", "OK", text});
+        return RunModal({"zenity", "--error", "--no-markup", "--title=" + caption, "--text=" + text}) == 0;
+    if (OnPath("xmessage"))  // the first button's status is 101
+        return RunModal({"xmessage", "-center", "-title", caption, "-buttons", "OK", text}) == 101;
+    return false;
 }
 
-ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink) {
-    ErrorBoxSink old = Sink();
-    Sink() = std::move(sink);
+ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink, bool modal) {
+    ErrorBoxSink old = std::move(Current().sink);
+    Current().sink = std::move(sink);
+    Current().modal = modal;
     return old;
 }
 
-void ShowErrorBox(const char* caption, const char* format, ...) {
-    if (!format) return;
+bool ShowErrorBox(const char* caption, const char* format, ...) {
+    if (!format) return false;
     char buffer[255];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);  // cuts long texts to 254 characters
     va_end(args);
     std::string cap = caption ? caption : "";
-    if (Sink())
-        Sink()(cap, buffer);
-    else
-        DefaultErrorBox(cap, buffer);
+    // A copy: the sink may replace itself while it runs.
+    const Registered current = Current();
+    if (!current.sink) return DefaultErrorBox(cap, buffer);
+    current.sink(cap, buffer);
+    return current.modal;
 }
 
 }  // namespace velm

@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include "core/config_file.h"
-
 namespace velm {
 
 namespace {
@@ -12,12 +10,8 @@ constexpr size_t kReservedText = 16384;
 
 }  // namespace
 
-Console::Console(const std::string& rendererDescription) {
-    ConfigFile ini;
-    if (ini.GetInt("LogConsoleToFile", "VirtualMachine") != 0) m_logFile = std::fopen("LOG.txt", "w");
-    m_text.reserve(kReservedText);
-    Greet(rendererDescription);
-}
+Console::Console(const Settings& settings, const std::string& rendererDescription)
+    : Console(settings.virtualMachine.logConsoleToFile ? "LOG.txt" : "", rendererDescription) {}
 
 Console::Console(const std::string& logPath, const std::string& rendererDescription) {
     if (!logPath.empty()) m_logFile = std::fopen(logPath.c_str(), "w");

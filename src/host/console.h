@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/settings.h"
+
 namespace velm {
 
 class Console {
@@ -11,8 +13,8 @@ public:
     // Opens LOG.txt (replacing it) when "LogConsoleToFile" is set, then logs
     // the greeting, the local time and the renderer's description (the
     // renderer sits above the host, so its creator passes the text in).
-    explicit Console(const std::string& rendererDescription);
-    // The same without reading the settings; logPath empty means no file,
+    Console(const Settings& settings, const std::string& rendererDescription);
+    // The same with the log file named directly; logPath empty means no file,
     // an empty description no description line.
     Console(const std::string& logPath, const std::string& rendererDescription);
     ~Console();

@@ -44,10 +44,14 @@ int RunScriptFile(gmMachine* machine, const char* path, bool byteCode) {
         if (machine->GetDebugMode()) machine->AddSource(text, path);
         if (machine->CheckText(text) == 0) break;
         delete[] text;
+        bool waited = false;
         if (!machine->GetLog().empty() && !machine->GetLog()[0].empty())
-            ShowErrorBox("GM Compile Error", "'%s': %s\n", path, machine->GetLog()[0].c_str());
+            waited = ShowErrorBox("GM Compile Error", "'%s': %s\n", path, machine->GetLog()[0].c_str());
         machine->ClearLog();
-        // The user fixes the script on disk and closes the box: try again.
+        // The user fixes the script on disk and closes the box: try again. A
+        // box that could not wait gave nobody that chance, and trying again
+        // would spin: the file is not loaded.
+        if (!waited) return 0;
         text = ReadWholeFile(path);
         if (!text) return 0;
     }

@@ -12,7 +12,8 @@ char* ReadWholeFile(const char* path, size_t* outLength = nullptr);
 
 // Runs a script file on a new thread at once; returns its id, 0 when nothing ran.
 // With byteCode the file is a "gml0" library. From source, compile errors show
-// a "GM Compile Error" box and the file is read again until it compiles.
+// a "GM Compile Error" box and the file is read again until it compiles; when
+// the box cannot wait for the user, one report and nothing runs (0).
 int RunScriptFile(gmMachine* machine, const char* path, bool byteCode);
 
 }  // namespace velm

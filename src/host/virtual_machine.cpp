@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "core/clock.h"
-#include "core/config_file.h"
 #include "host/script_files.h"
 #include "script/lib/table_writer.h"
 
@@ -25,9 +24,11 @@ void PrintToStdout(gmMachine*, const char* text) {
 
 }  // namespace
 
-VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const std::string& rendererDescription)
+VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const Settings& settings,
+                               const std::string& rendererDescription)
     : m_machine(std::make_unique<gmMachine>()),
-      m_console(rendererDescription),
+      m_console(settings, rendererDescription),
+      m_settings(settings),
       m_registerLibraries(registerLibraries) {
     m_machine->GetGC().SetAutoAdjust(false);
     m_machine->SetPrintCallback(PrintToStdout);
@@ -58,15 +59,11 @@ void VirtualMachine::MarkRoots(gmMachine*, gmGarbageCollector* gc, void* user) {
 }
 
 void VirtualMachine::Start() {
-    int fps, work, destructs, soft, hard;
-    {
-        ConfigFile ini;
-        fps = ini.GetInt("FPS", "Window");
-        work = ini.GetInt("GC_WorkPerIncrement", "VirtualMachine");
-        destructs = ini.GetInt("GC_DestructPerIncrement", "VirtualMachine");
-        soft = ini.GetInt("MemUsageSoft", "VirtualMachine");
-        hard = ini.GetInt("MemUsageHard", "VirtualMachine");
-    }
+    const int fps = m_settings.window.fps;
+    const int work = m_settings.virtualMachine.gcWorkPerIncrement;
+    const int destructs = m_settings.virtualMachine.gcDestructPerIncrement;
+    const int soft = m_settings.virtualMachine.memUsageSoft;
+    const int hard = m_settings.virtualMachine.memUsageHard;
     gmGarbageCollector& gc = m_machine->GetGC();
     gc.SetWorkPerIncrement(work);
     gc.SetDestructPerIncrement(destructs);
@@ -150,13 +147,15 @@ void VirtualMachine::Restart() {
     // A reset machine adjusts its memory limits automatically again; only the
     // first machine runs with the adjustment off.
     m_machine->Reset();
+    // The settings may have changed on disk since the last start.
+    if (!m_settings.file.empty()) m_settings = Settings::Load(m_settings.file);
     Start();
     m_console.Log("Restarting Virtual Machine complete!");
 }
 
-VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries,
+VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries, const Settings& settings,
                                      const std::string& rendererDescription) {
-    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries, rendererDescription);
+    if (!g_virtualMachine) g_virtualMachine = new VirtualMachine(registerLibraries, settings, rendererDescription);
     return g_virtualMachine;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/settings.h"
 #include "host/console.h"
 #include "script/machine.h"
 
@@ -20,15 +21,19 @@ public:
     // The console and a machine whose automatic memory adjustment is off;
     // no script runs yet. `registerLibraries` runs at every start; the
     // console greets with `rendererDescription` (empty: no such line).
-    explicit VirtualMachine(RegisterLibraries registerLibraries, const std::string& rendererDescription = "");
+    // The first start applies `settings`; each restart reads their file again.
+    VirtualMachine(RegisterLibraries registerLibraries, const Settings& settings,
+                   const std::string& rendererDescription = "");
     ~VirtualMachine();
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;
 
+    // Applies the settings, registers the libraries and runs the main script.
     void Start();
     void Update();
     void Render();
     void ReportErrors();
+    // A fresh machine with the settings file read again, then Start.
     void Restart();
 
     float m_updateMs = 0.0f;
@@ -44,6 +49,8 @@ public:
     // Asked once per update whether F5 went down (the host knows no input).
     bool (*m_restartKey)() = nullptr;
     Console m_console;
+    // "FPS" and the "VirtualMachine" keys the machine last started with.
+    Settings m_settings;
 
     // Path of the main script, relative to the working directory.
     static constexpr const char* kMainScript = "common/gm/Core.gm";
@@ -56,7 +63,7 @@ private:
 };
 
 extern VirtualMachine* g_virtualMachine;
-VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries,
+VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries, const Settings& settings,
                                      const std::string& rendererDescription = "");
 void DestroyVirtualMachine();
 

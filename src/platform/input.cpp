@@ -16,6 +16,11 @@ namespace {
 
 constexpr float kDoubleClickMoveLimit = 5.0f;   // pixels
 constexpr double kDoubleClickSeconds = 0.35;
+// Events waiting beyond this many are dropped, as a full SDL queue drops
+// them: the key and button state still follows the devices.
+constexpr size_t kMaxQueuedEvents = 1024;
+constexpr int kWheelUp = 4;
+constexpr int kWheelDown = 5;
 
 void ReadDevices(InputFrame& f) {
     int n = 0;
@@ -35,6 +40,17 @@ void ReadDevices(InputFrame& f) {
 bool ButtonBit(uint8_t mask, int button) {
     unsigned shift = static_cast<unsigned>(button - 1) & 31u;
     return ((static_cast<uint32_t>(mask) >> shift) & 1u) != 0;
+}
+
+// The mask bit of a button whose state events carry: 1 to 8 but the wheel,
+// which is only ever a step.
+uint8_t HeldButtonBit(int button) {
+    if (button < 1 || button > 8 || button == kWheelUp || button == kWheelDown) return 0;
+    return static_cast<uint8_t>(1u << (button - 1));
+}
+
+bool IsKeyEvent(const InputEvent& e) {
+    return e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp;
 }
 
 }  // namespace
@@ -63,6 +79,8 @@ void Input::Update() {
     m_mouseX = m_frame.x;
     m_mouseY = y;
 
+    ApplyQueuedEvents();
+
     if (!m_timerStarted) {
         m_timerStarted = true;
         m_clickFrequency = m_frame.frequency > 0 ? m_frame.frequency : 1;
@@ -75,6 +93,99 @@ void Input::Update() {
     double since = static_cast<double>(m_frame.counter - m_clickStamp) / static_cast<double>(m_clickFrequency);
     m_doubleClicked = since < kDoubleClickSeconds;
     m_clickStamp = m_frame.counter;
+}
+
+void Input::QueueEvent(const SDL_Event& event) {
+    InputEvent e;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        e.kind = event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        int sym = event.key.keysym.sym;
+        e.code = static_cast<int16_t>(sym > 0 && sym < kKeyCount ? sym : 0);
+        Uint16 u = event.key.keysym.unicode;
+        e.character = (u != 0 && u < 128) ? static_cast<char>(u) : 0;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        e.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+        e.code = event.button.button;
+        break;
+    default:
+        return;
+    }
+    QueueEvent(e);
+}
+
+void Input::QueueEvent(const InputEvent& event) {
+    if (m_queue.size() < kMaxQueuedEvents) m_queue.push_back(event);
+}
+
+void Input::ApplyQueuedEvents() {
+    if (m_queue.empty()) return;
+    uint8_t* keys = m_keys[1 - m_slot];
+    const uint8_t* previousKeys = m_keys[m_slot];
+    uint8_t& buttons = m_mouseButtons[1 - m_slot];
+    const uint8_t previousButtons = m_mouseButtons[m_slot];
+    // The devices already show where the queued events end: a key or button
+    // with events in the queue starts from last frame's state and moves
+    // only as far as its events applied in this frame take it.
+    for (const InputEvent& e : m_queue) {
+        if (IsKeyEvent(e)) {
+            if (e.code > 0) keys[e.code] = previousKeys[e.code];
+        } else if (uint8_t bit = HeldButtonBit(e.code)) {
+            buttons = static_cast<uint8_t>((buttons & ~bit) | (previousButtons & bit));
+        }
+    }
+    uint8_t changedKeys[kKeyCount] = {};
+    uint8_t changedButtons = 0;
+    size_t applied = 0;
+    while (applied < m_queue.size() && Apply(m_queue[applied], changedKeys, changedButtons)) ++applied;
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(applied));
+}
+
+bool Input::Apply(const InputEvent& e, uint8_t* changedKeys, uint8_t& changedButtons) {
+    switch (e.kind) {
+    case InputEvent::Kind::KeyDown:
+    case InputEvent::Kind::KeyUp: {
+        const bool down = e.kind == InputEvent::Kind::KeyDown;
+        char& character = down ? m_typedChar : m_releasedChar;
+        if (e.code > 0 && changedKeys[e.code]) return false;
+        if (e.character && character) return false;
+        if (e.code > 0) {
+            uint8_t* keys = m_keys[1 - m_slot];
+            if ((keys[e.code] != 0) != down) {
+                keys[e.code] = down ? 1 : 0;
+                changedKeys[e.code] = 1;
+            }
+        }
+        if (e.character) character = e.character;
+        return true;
+    }
+    case InputEvent::Kind::ButtonDown:
+    case InputEvent::Kind::ButtonUp: {
+        const bool down = e.kind == InputEvent::Kind::ButtonDown;
+        if (e.code == kWheelUp || e.code == kWheelDown) {
+            // A step is a press; the release that follows it means nothing.
+            if (!down) return true;
+            bool& wheel = e.code == kWheelUp ? m_wheelUp : m_wheelDown;
+            if (wheel) return false;
+            wheel = true;
+            return true;
+        }
+        const uint8_t bit = HeldButtonBit(e.code);
+        if (!bit) return true;
+        if (changedButtons & bit) return false;
+        uint8_t& buttons = m_mouseButtons[1 - m_slot];
+        if (((buttons & bit) != 0) != down) {
+            buttons = static_cast<uint8_t>(down ? (buttons | bit) : (buttons & ~bit));
+            changedButtons |= bit;
+        }
+        return true;
+    }
+    }
+    return true;
 }
 
 int Input::KeyValue(const std::string& name) const {
@@ -105,20 +216,6 @@ bool Input::DidMouseJustGoDown(int button) const {
 
 bool Input::DidMouseJustGoUp(int button) const {
     return !ButtonBit(NewestButtons(), button) && ButtonBit(PreviousButtons(), button);
-}
-
-void ApplyEventToInput(const SDL_Event& event, Input& input) {
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-        Uint16 u = event.key.keysym.unicode;
-        char c = (u != 0 && u < 128) ? static_cast<char>(u) : 0;
-        if (event.type == SDL_KEYDOWN)
-            input.m_typedChar = c;
-        else
-            input.m_releasedChar = c;
-    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-        if (event.button.button == 4) input.m_wheelUp = true;
-        if (event.button.button == 5) input.m_wheelDown = true;
-    }
 }
 
 Input* CreateInput() {

@@ -2,6 +2,7 @@
 // Keyboard and mouse state per frame: two snapshots (this frame's and the
 // previous one's), so any code can ask what is down, went down or went up.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,14 @@ struct InputFrame {
     int64_t frequency = 1;
 };
 
+// What one SDL event means to the input state.
+struct InputEvent {
+    enum class Kind : uint8_t { KeyDown, KeyUp, ButtonDown, ButtonUp };
+    Kind kind = Kind::KeyDown;
+    int16_t code = 0;    // key value (0: no known key), or SDL mouse button number
+    char character = 0;  // ASCII character of a key event, or 0
+};
+
 class Input {
 public:
     using Reader = std::function<void(InputFrame&)>;
@@ -33,7 +42,21 @@ public:
     // Reads from `reader` instead (tests feed their own frames).
     explicit Input(Reader reader);
 
+    // The per-frame update: snapshots the devices, then applies the queued
+    // events in order. Keys and buttons go by the devices except while events
+    // of theirs are queued. An event that would undo what an earlier one did
+    // in this frame (a key or button that goes down and up, a second typed or
+    // released character, a second wheel step the same way) waits for the
+    // next update with every event behind it, so each is seen for a frame.
     void Update();
+
+    // Queues an SDL event for the next Update: key presses and releases with
+    // their ASCII characters, mouse button presses and releases (buttons 4
+    // and 5 are the wheel). Other events mean nothing here.
+    void QueueEvent(const SDL_Event& event);
+    void QueueEvent(const InputEvent& event);
+    // Events still waiting for an update.
+    size_t QueuedEvents() const { return m_queue.size(); }
 
     bool IsKeyDown(const std::string& name) const;
     bool DidKeyJustGoDown(const std::string& name) const;
@@ -64,16 +87,17 @@ private:
     uint8_t NewestButtons() const { return m_mouseButtons[1 - m_slot]; }
     uint8_t PreviousButtons() const { return m_mouseButtons[m_slot]; }
 
+    void ApplyQueuedEvents();
+    // False when the event must wait for the next update.
+    bool Apply(const InputEvent& e, uint8_t* changedKeys, uint8_t& changedButtons);
+
     Reader m_reader;
+    std::deque<InputEvent> m_queue;
     bool m_timerStarted = false;
     int64_t m_clickStamp = 0;
     int64_t m_clickFrequency = 1;
     InputFrame m_frame;
 };
-
-// What the main loop's one event of the frame adds to the input state after
-// Update(): the typed or released ASCII character and the wheel flags.
-void ApplyEventToInput(const SDL_Event& event, Input& input);
 
 extern Input* g_input;
 Input* CreateInput();

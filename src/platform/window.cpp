@@ -5,29 +5,23 @@
 
 #include <cstdio>
 
-#include "core/config_file.h"
 #include "platform/window_icon.h"
 
 namespace velm {
 
 Window* g_window = nullptr;
 
-Window::Window() {
-    int fps;
-    {
-        ConfigFile ini;
-        m_width = ini.GetInt("WindowWidth", "Window");
-        m_height = ini.GetInt("WindowHeight", "Window");
-        fps = ini.GetInt("FPS", "Window");
-        m_fullscreen = ini.GetInt("Fullscreen", "Window") != 0;
-        // "ShowConsole" 0 would hide the process's console window. A program
-        // started from a terminal does not own that terminal, so there is
-        // nothing of ours to hide and standard output stays as it is.
-        (void)ini.GetInt("ShowConsole", "Window");
+Window::Window(const Settings& settings) {
+    m_width = settings.window.width;
+    m_height = settings.window.height;
+    const int fps = settings.window.fps;
+    m_fullscreen = settings.window.fullscreen;
+    // "ShowConsole" 0 would hide the process's console window. A program
+    // started from a terminal does not own that terminal, so there is
+    // nothing of ours to hide and standard output stays as it is.
 
-        SDL_Init(SDL_INIT_VIDEO);
-        SDL_WM_SetCaption(ini.GetTitle(), nullptr);
-    }
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_WM_SetCaption(settings.window.title.c_str(), nullptr);
     SetWindowIcon("common/img/icon.bmp");
 
     // Read before any video mode is set, so this is the desktop's mode.
@@ -51,8 +45,8 @@ Window::Window() {
     if (m_screen) glViewport(0, 0, m_width, m_height);
 }
 
-Window* CreateWindow() {
-    if (!g_window) g_window = new Window();
+Window* CreateWindow(const Settings& settings) {
+    if (!g_window) g_window = new Window(settings);
     return g_window;
 }
 

@@ -3,14 +3,16 @@
 // engine reads (cameras, GUI, mouse coordinates, screen grabs).
 #include <cstdint>
 
+#include "core/settings.h"
+
 struct SDL_Surface;
 
 namespace velm {
 
 class Window {
 public:
-    // Opens the video mode from the settings file; see Window.cpp for the order.
-    Window();
+    // Opens the video mode from the "Window" settings; see window.cpp for the order.
+    explicit Window(const Settings& settings);
 
     // Shows the frame drawn so far (swaps the GL buffers).
     void Present();
@@ -24,8 +26,9 @@ public:
 };
 
 extern Window* g_window;
-// Creates the window service unless it exists.
-Window* CreateWindow();
+// Creates the window service unless it exists (tests leave the settings to
+// the file).
+Window* CreateWindow(const Settings& settings = Settings::Load());
 // SDL_Quit, then the service is deleted.
 void DestroyWindow();
 

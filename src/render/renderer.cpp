@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "core/config_file.h"
 #include "platform/window.h"
 #include "render/gl.h"
 
@@ -13,14 +12,8 @@ namespace velm {
 
 Renderer* g_renderer = nullptr;
 
-Renderer::Renderer() {
-    ConfigFile ini;
-    m_checkGLErrors = ini.GetInt("GLCheckError", "Window") != 0;
-    StartLibraries();
-}
-
-Renderer::Renderer(ConfigFile& ini) {
-    m_checkGLErrors = ini.GetInt("GLCheckError", "Window") != 0;
+Renderer::Renderer(const Settings& settings) {
+    m_checkGLErrors = settings.window.glCheckError;
     StartLibraries();
 }
 
@@ -208,8 +201,8 @@ std::string Renderer::Description() const {
     return buffer;
 }
 
-Renderer* CreateRenderer() {
-    if (!g_renderer) g_renderer = new Renderer();
+Renderer* CreateRenderer(const Settings& settings) {
+    if (!g_renderer) g_renderer = new Renderer(settings);
     return g_renderer;
 }
 

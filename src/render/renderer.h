@@ -4,20 +4,17 @@
 #include <string>
 
 #include "core/handle.h"
+#include "core/settings.h"
 #include "render/graphics_state.h"
 #include "render/shader_program.h"
 
 namespace velm {
 
-class ConfigFile;
-
 class Renderer {
 public:
-    // Reads "GLCheckError" from the settings file, then starts GLEW and DevIL.
+    // Takes "GLCheckError" from the settings, then starts GLEW and DevIL.
     // Needs the window's GL context to exist.
-    Renderer();
-    // The same with another settings file (tests).
-    explicit Renderer(ConfigFile& ini);
+    explicit Renderer(const Settings& settings);
 
     // Fixed-function drawing starts: no program stays current.
     void BeginDefaultShader();
@@ -75,8 +72,8 @@ private:
 };
 
 extern Renderer* g_renderer;
-// Creates the renderer unless it exists. It is never destroyed: it lives
-// until the process ends.
-Renderer* CreateRenderer();
+// Creates the renderer unless it exists (tests leave the settings to the
+// file). It is never destroyed: it lives until the process ends.
+Renderer* CreateRenderer(const Settings& settings = Settings::Load());
 
 }  // namespace velm

@@ -8,13 +8,6 @@ namespace velm {
 
 namespace {
 
-// Until the error box can tell whether it waited for the user, a broken
-// shader is reported once and kept.
-bool ShowErrorBoxAndWait(const char* caption, const char* format, const char* path, const char* log) {
-    ShowErrorBox(caption, format, path, log);
-    return false;
-}
-
 // Hands the file's text to the shader and compiles it; true when it compiled.
 bool CompileFrom(GLuint shader, const char* path) {
     size_t length = 0;
@@ -38,7 +31,7 @@ uint32_t CompileShader(uint32_t kind, const char* path) {
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         // The box waits for the user to fix the file; one that cannot wait
         // (no display, no dialog) reports once and the broken shader stays.
-        if (!ShowErrorBoxAndWait("Shader Compile Error", "Shader '%s'\nCompile Error: %s", path, log)) break;
+        if (!ShowErrorBox("Shader Compile Error", "Shader '%s'\nCompile Error: %s", path, log)) break;
     }
     return shader;
 }

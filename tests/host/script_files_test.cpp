@@ -146,13 +146,15 @@ TEST_F(RunScriptFileTest, SourceWithCompileErrorsRetriesUntilFixed) {
     WriteText(path, "if (a) b = 1;");
     int boxes = 0;
     std::string caption, text;
-    velm::ErrorBoxSink old = velm::SetErrorBoxSink([&](const std::string& c, const std::string& t) {
-        ++boxes;
-        caption = c;
-        text = t;
-        // The user fixes the file, then closes the box.
-        if (boxes == 2) WriteText(path, "print(\"fixed\");");
-    });
+    velm::ErrorBoxSink old = velm::SetErrorBoxSink(
+        [&](const std::string& c, const std::string& t) {
+            ++boxes;
+            caption = c;
+            text = t;
+            // The user fixes the file, then closes the box.
+            if (boxes == 2) WriteText(path, "print(\"fixed\");");
+        },
+        /*modal=*/true);
     testing::internal::CaptureStdout();
     int id = velm::RunScriptFile(&m, path.c_str(), false);
     std::string out = testing::internal::GetCapturedStdout();
@@ -163,6 +165,67 @@ TEST_F(RunScriptFileTest, SourceWithCompileErrorsRetriesUntilFixed) {
     EXPECT_GT(id, 0);
     EXPECT_EQ(out, "Compiled '" + path + "'\nprinted fixed \n");
     EXPECT_TRUE(m.GetLog().empty());
+}
+
+// A box that cannot wait for the user: one report, and the file is not loaded.
+TEST_F(RunScriptFileTest, CompileErrorWithABoxThatCannotWaitLoadsNothing) {
+    gmMachine m;
+    const std::string path = Path("broken.gm");
+    WriteText(path, "if (a) b = 1;");
+    int boxes = 0;
+    std::string text;
+    velm::ErrorBoxSink old = velm::SetErrorBoxSink([&](const std::string&, const std::string& t) {
+        ++boxes;
+        text = t;
+    });
+    testing::internal::CaptureStdout();
+    int id = velm::RunScriptFile(&m, path.c_str(), false);
+    std::string out = testing::internal::GetCapturedStdout();
+    velm::SetErrorBoxSink(old);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text.rfind("'" + path + "': error (1) parse error", 0), 0u) << text;
+    EXPECT_EQ(out, "");  // nothing compiled, nothing ran
+    EXPECT_EQ(m.GetNumThreads(), 0);
+    EXPECT_TRUE(m.GetLog().empty());
+}
+
+// The default box with no display: the text goes to stderr once and the call
+// returns instead of asking again and again.
+TEST_F(RunScriptFileTest, CompileErrorWithoutADisplayIsReportedOnce) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    velm::ErrorBoxSink old = velm::SetErrorBoxSink(nullptr);
+    gmMachine m;
+    const std::string path = Path("broken.gm");
+    WriteText(path, "x = ;");
+    testing::internal::CaptureStderr();
+    int id = velm::RunScriptFile(&m, path.c_str(), false);
+    std::string err = testing::internal::GetCapturedStderr();
+    velm::SetErrorBoxSink(old);
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(id, 0);
+    const std::string head = "GM Compile Error: '" + path + "': ";
+    EXPECT_EQ(err.rfind(head, 0), 0u) << err;
+    EXPECT_EQ(err.find(head, 1), std::string::npos) << err;
+}
+
+// A box that waits while the user deletes the file: nothing more to read.
+TEST_F(RunScriptFileTest, FileGoneAfterTheBoxLoadsNothing) {
+    gmMachine m;
+    const std::string path = Path("gone.gm");
+    WriteText(path, "if (a) b = 1;");
+    int boxes = 0;
+    velm::ErrorBoxSink old = velm::SetErrorBoxSink(
+        [&](const std::string&, const std::string&) {
+            ++boxes;
+            std::remove(path.c_str());
+        },
+        /*modal=*/true);
+    EXPECT_EQ(velm::RunScriptFile(&m, path.c_str(), false), 0);
+    velm::SetErrorBoxSink(old);
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(RunScriptFileTest, MissingSourceRunsNothing) {

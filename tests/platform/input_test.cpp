@@ -224,7 +224,6 @@ TEST(InputEvents, CharactersAndWheelFromTheFramesEvent) {
         {"button release of 4 is no wheel", SDL_MOUSEBUTTONUP, 0, 4, 0, 0, false, false},
     };
     for (const Case& c : cases) {
-        in.Update();
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         e.type = c.type;
@@ -232,12 +231,234 @@ TEST(InputEvents, CharactersAndWheelFromTheFramesEvent) {
             e.key.keysym.unicode = c.unicode;
         else
             e.button.button = c.button;
-        velm::ApplyEventToInput(e, in);
+        in.QueueEvent(e);
+        in.Update();
         EXPECT_EQ(in.m_typedChar, c.typed) << c.name;
         EXPECT_EQ(in.m_releasedChar, c.released) << c.name;
         EXPECT_EQ(in.m_wheelUp, c.wheelUp) << c.name;
         EXPECT_EQ(in.m_wheelDown, c.wheelDown) << c.name;
     }
+}
+
+}  // namespace
+
+// Several events in one frame: the main loop queues every pending event, then
+// updates once. The fake devices show the state after all of them, as SDL's
+// key and mouse state do once its events are read.
+namespace {
+
+SDL_Event Key(Uint8 type, int sym, Uint16 unicode = 0) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.key.keysym.sym = static_cast<SDLKey>(sym);
+    e.key.keysym.unicode = unicode;
+    return e;
+}
+
+SDL_Event Button(Uint8 type, int button) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.button.button = static_cast<Uint8>(button);
+    return e;
+}
+
+SDL_Event Motion(int x, int y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Uint16>(x);
+    e.motion.y = static_cast<Uint16>(y);
+    return e;
+}
+
+// What scripts and the GUI see of one frame: the state of two keys (by
+// name) and of the left button, the characters and the wheel.
+struct Seen {
+    const char* a;  // "down", "just down", "just up" or "up"
+    const char* b;
+    const char* left;
+    char typed, released;
+    bool wheelUp, wheelDown;
+};
+
+const char* KeyState(const Input& in, const char* name) {
+    if (in.DidKeyJustGoDown(name)) return "just down";
+    if (in.DidKeyJustGoUp(name)) return "just up";
+    return in.IsKeyDown(name) ? "down" : "up";
+}
+
+const char* LeftState(const Input& in) {
+    if (in.DidMouseJustGoDown(1)) return "just down";
+    if (in.DidMouseJustGoUp(1)) return "just up";
+    return in.IsMouseDown(1) ? "down" : "up";
+}
+
+// Updates once per expected frame and compares.
+void ExpectFrames(Input& in, const std::vector<Seen>& frames, const char* name) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        in.Update();
+        const Seen& f = frames[i];
+        EXPECT_STREQ(KeyState(in, "a"), f.a) << name << ", frame " << i;
+        EXPECT_STREQ(KeyState(in, "b"), f.b) << name << ", frame " << i;
+        EXPECT_STREQ(LeftState(in), f.left) << name << ", frame " << i;
+        EXPECT_EQ(in.m_typedChar, f.typed) << name << ", frame " << i;
+        EXPECT_EQ(in.m_releasedChar, f.released) << name << ", frame " << i;
+        EXPECT_EQ(in.m_wheelUp, f.wheelUp) << name << ", frame " << i;
+        EXPECT_EQ(in.m_wheelDown, f.wheelDown) << name << ", frame " << i;
+    }
+    EXPECT_EQ(in.QueuedEvents(), 0u) << name;
+}
+
+constexpr int kA = 97, kB = 98;
+
+TEST(InputBurst, EveryEventOfAFrameIsSeenInOrder) {
+    struct Case {
+        const char* name;
+        uint8_t keysBefore[2];  // a and b at start-up
+        std::vector<SDL_Event> events;
+        uint8_t keysAfter[2];  // a and b as the devices show them after the events
+        uint8_t buttonsAfter;
+        std::vector<Seen> frames;
+    } cases[] = {
+        {"a key pressed and released within one frame is down for a frame",
+         {0, 0},
+         {Key(SDL_KEYDOWN, kA, 'a'), Key(SDL_KEYUP, kA)},
+         {0, 0},
+         0,
+         {{"just down", "up", "up", 'a', 0, false, false},
+          {"just up", "up", "up", 0, 0, false, false},
+          {"up", "up", "up", 0, 0, false, false}}},
+        {"a left click within one frame is down for a frame",
+         {0, 0},
+         {Button(SDL_MOUSEBUTTONDOWN, 1), Button(SDL_MOUSEBUTTONUP, 1)},
+         {0, 0},
+         0,
+         {{"up", "up", "just down", 0, 0, false, false},
+          {"up", "up", "just up", 0, 0, false, false},
+          {"up", "up", "up", 0, 0, false, false}}},
+        {"two characters typed in one frame each get a frame",
+         {0, 0},
+         {Key(SDL_KEYDOWN, kA, 'a'), Key(SDL_KEYUP, kA, 'a'), Key(SDL_KEYDOWN, kB, 'b'), Key(SDL_KEYUP, kB, 'b')},
+         {0, 0},
+         0,
+         {{"just down", "up", "up", 'a', 0, false, false},
+          {"just up", "just down", "up", 'b', 'a', false, false},
+          {"up", "just up", "up", 0, 'b', false, false},
+          {"up", "up", "up", 0, 0, false, false}}},
+        {"a key pressed behind a waiting event waits too, though the devices show it down",
+         {0, 0},
+         {Key(SDL_KEYDOWN, kA, 'a'), Key(SDL_KEYUP, kA), Key(SDL_KEYDOWN, kB, 'b')},
+         {0, 1},
+         0,
+         {{"just down", "up", "up", 'a', 0, false, false},
+          {"just up", "just down", "up", 'b', 0, false, false},
+          {"up", "down", "up", 0, 0, false, false}}},
+        {"two held keys pressed in one frame: the second character waits",
+         {0, 0},
+         {Key(SDL_KEYDOWN, kA, 'a'), Key(SDL_KEYDOWN, kB, 'b')},
+         {1, 1},
+         0,
+         {{"just down", "up", "up", 'a', 0, false, false},
+          {"down", "just down", "up", 'b', 0, false, false},
+          {"down", "down", "up", 0, 0, false, false}}},
+        {"a key tapped twice in one frame is pressed twice",
+         {0, 0},
+         {Key(SDL_KEYDOWN, kA), Key(SDL_KEYUP, kA), Key(SDL_KEYDOWN, kA), Key(SDL_KEYUP, kA)},
+         {0, 0},
+         0,
+         {{"just down", "up", "up", 0, 0, false, false},
+          {"just up", "up", "up", 0, 0, false, false},
+          {"just down", "up", "up", 0, 0, false, false},
+          {"just up", "up", "up", 0, 0, false, false},
+          {"up", "up", "up", 0, 0, false, false}}},
+        {"wheel steps one frame each, up and down apart",
+         {0, 0},
+         {Button(SDL_MOUSEBUTTONDOWN, 4), Button(SDL_MOUSEBUTTONUP, 4), Button(SDL_MOUSEBUTTONDOWN, 4),
+          Button(SDL_MOUSEBUTTONUP, 4), Button(SDL_MOUSEBUTTONDOWN, 5), Button(SDL_MOUSEBUTTONUP, 5),
+          Button(SDL_MOUSEBUTTONDOWN, 4), Button(SDL_MOUSEBUTTONUP, 4)},
+         {0, 0},
+         0,
+         {{"up", "up", "up", 0, 0, true, false},
+          {"up", "up", "up", 0, 0, true, true},
+          {"up", "up", "up", 0, 0, true, false},
+          {"up", "up", "up", 0, 0, false, false}}},
+        {"a key released and pressed again in one frame goes up for a frame",
+         {1, 0},
+         {Key(SDL_KEYUP, kA), Key(SDL_KEYDOWN, kA)},
+         {1, 0},
+         0,
+         {{"just up", "up", "up", 0, 0, false, false},
+          {"just down", "up", "up", 0, 0, false, false},
+          {"down", "up", "up", 0, 0, false, false}}},
+    };
+    for (Case& c : cases) {
+        Devices d;
+        d.Key(kA, c.keysBefore[0]);
+        d.Key(kB, c.keysBefore[1]);
+        Input in = d.Make();
+        d.Key(kA, c.keysAfter[0]);
+        d.Key(kB, c.keysAfter[1]);
+        d.frame.mouseButtons = c.buttonsAfter;
+        for (const SDL_Event& e : c.events) in.QueueEvent(e);
+        ExpectFrames(in, c.frames, c.name);
+    }
+}
+
+TEST(InputBurst, MotionFloodThenAKeyIsSeenInTheSameFrame) {
+    Devices d;
+    Input in = d.Make();
+    for (int i = 0; i < 300; ++i) in.QueueEvent(Motion(i, 2 * i % 600));
+    in.QueueEvent(Key(SDL_KEYDOWN, kA, 'a'));
+    // Motion means nothing here: the pointer is read from the devices.
+    EXPECT_EQ(in.QueuedEvents(), 1u);
+    d.frame.x = 299;
+    d.frame.y = 100;
+    d.Key(kA, true);
+    in.Update();
+    EXPECT_TRUE(in.DidKeyJustGoDown("a"));
+    EXPECT_EQ(in.m_typedChar, 'a');
+    EXPECT_EQ(in.m_mouseX, 299);
+    EXPECT_EQ(in.m_mouseY, 500);
+    EXPECT_EQ(in.QueuedEvents(), 0u);
+}
+
+TEST(InputBurst, KeysWithoutEventsFollowTheDevices) {
+    // SDL changes its key state without events when the window gains focus.
+    Devices d;
+    Input in = d.Make();
+    in.QueueEvent(Key(SDL_KEYDOWN, kA, 'a'));
+    in.QueueEvent(Key(SDL_KEYUP, kA));
+    d.Key(kB, true);  // no event of its own
+    in.Update();
+    EXPECT_TRUE(in.DidKeyJustGoDown("a"));
+    EXPECT_TRUE(in.DidKeyJustGoDown("b"));
+    in.Update();
+    EXPECT_TRUE(in.DidKeyJustGoUp("a"));
+    EXPECT_TRUE(in.IsKeyDown("b"));
+}
+
+TEST(InputBurst, ClicksWithinFramesMakeADoubleClick) {
+    // Two clicks in one frame: the second press gets a frame of its own and,
+    // two frames later, is a double click.
+    Devices d;
+    d.At(0.0);
+    Input in = d.Make();
+    for (int i = 0; i < 2; ++i) {
+        in.QueueEvent(Button(SDL_MOUSEBUTTONDOWN, 1));
+        in.QueueEvent(Button(SDL_MOUSEBUTTONUP, 1));
+    }
+    bool doubleClicked[4];
+    for (int frame = 0; frame < 4; ++frame) {
+        d.At(1.0 + frame / 60.0);
+        in.Update();
+        doubleClicked[frame] = in.m_doubleClicked;
+    }
+    EXPECT_FALSE(doubleClicked[0]);
+    EXPECT_FALSE(doubleClicked[1]);
+    EXPECT_TRUE(doubleClicked[2]);
+    EXPECT_FALSE(doubleClicked[3]);
 }
 
 }  // namespace

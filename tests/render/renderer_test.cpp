@@ -193,7 +193,7 @@ TEST_F(RendererTest, ErrorPollFollowsTheSetting) {
     for (const Case& c : cases) {
         std::ofstream(path) << c.ini;
         ConfigFile ini(path);
-        Renderer r(ini);
+        Renderer r{Settings(ini)};
         EXPECT_EQ(r.m_checkGLErrors, c.polls) << c.ini;
         EXPECT_FALSE(r.m_defaultShaderActive);
         EXPECT_FALSE(r.m_currentProgram);

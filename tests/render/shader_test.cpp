@@ -150,3 +150,29 @@ TEST_F(ShaderTest, ABrokenShaderIsReportedWithItsLog) {
     EXPECT_GT(boxes[0].size(), head.size()) << "the compiler's log follows";
     EXPECT_NE(f->m_glId, 0u);
 }
+
+// A box that waits stands for the user fixing the file: the next compile
+// wins. A box that cannot wait reports once and the broken shader stays.
+TEST_F(ShaderTest, AWaitingBoxLetsTheFixedFileCompile) {
+    SourceFile fs("velm_shader_test_fixme.fp", "void main() { broken }\n");
+    int boxes = 0;
+    ErrorBoxSink old = SetErrorBoxSink(
+        [&](const std::string&, const std::string&) {
+            ++boxes;
+            if (boxes == 2) std::ofstream(fs.path) << "void main() { gl_FragColor = vec4(1.0); }\n";
+        },
+        true);
+    StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, fs.path));
+    SetErrorBoxSink(old);
+    EXPECT_EQ(boxes, 2) << "fixed while the second box was open";
+    GLint ok = GL_FALSE;
+    glGetShaderiv(f->m_glId, GL_COMPILE_STATUS, &ok);
+    EXPECT_EQ(ok, GL_TRUE);
+
+    // A file that cannot be read compiles as empty source: reported, no crash.
+    boxes = 0;
+    old = SetErrorBoxSink([&](const std::string&, const std::string&) { ++boxes; });
+    StrongHandle<Shader> missing(new Shader(GL_VERTEX_SHADER, "/nonexistent/velm.vp"));
+    SetErrorBoxSink(old);
+    EXPECT_EQ(boxes, 1);
+}
