@@ -260,7 +260,7 @@ TEST_F(GuiLibrary, AFailedCheckLeavesTheGuiAsItWas) {
             cursorY = g.m_cursorY;
             g.End();
         });
-        EXPECT_EQ(m->GetLog().size() > 0, true) << call;
+        EXPECT_FALSE(m->GetLog().empty()) << call;
         m->ClearLog();
         EXPECT_EQ(ids, 2) << call;
         EXPECT_EQ(cursorY, 569) << call;
