@@ -31,13 +31,14 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const Settin
       m_settings(settings),
       m_registerLibraries(registerLibraries) {
     m_machine->GetGC().SetAutoAdjust(false);
-    m_machine->SetPrintCallback(PrintToStdout);
-    m_machine->SetRootScanHook(&VirtualMachine::MarkRoots, this);
+    m_machine->GetHooks().m_print = PrintToStdout;
+    m_machine->GetHooks().m_rootScan = &VirtualMachine::MarkRoots;
+    m_machine->GetHooks().m_rootScanUser = this;
     // "DoFile" and "SaveTableToFile" of the system library.
-    m_machine->m_runScriptFile = [](gmMachine* machine, const char* path) {
+    m_machine->GetHooks().m_runScriptFile = [](gmMachine* machine, const char* path) {
         return RunScriptFile(machine, path, g_virtualMachine ? g_virtualMachine->m_runByteCode : true);
     };
-    m_machine->m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
+    m_machine->GetHooks().m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
         return gmSaveTableToFile(machine, table, path) ? 1 : 0;
     };
 }

@@ -69,7 +69,9 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
     std::memcpy(m_refs, refs.data(), refs.size() * sizeof(uint32_t));
     m_numRefs = int32_t(refs.size());
   }
-  gmFuseCode(m_code, words);
+  // Fused runs answer for several instructions at once; code stored in debug
+  // mode keeps one instruction per step for the debugger's hooks.
+  if (!a_machine->GetDebugMode()) gmFuseCode(m_code, words);
 }
 
 namespace {
@@ -80,7 +82,16 @@ bool IsPlainBinary(const uint32_t* a_code, uint32_t a_at, uint32_t a_words) {
   using namespace velm::bytecode;
   if (a_at >= a_words || !gmIsFusableBinary(a_code[a_at])) return false;
   const bool compare = a_code[a_at] >= OP_LT && a_code[a_at] <= OP_NEQ;
-  return !(compare && a_at + 1 < a_words && a_code[a_at + 1] == OP_BRANCH_IF_ZERO);
+  return !(compare && a_at + GM_RUN_CMP_BRANCH < a_words && a_code[a_at + GM_RUN_CMP_BRANCH] == OP_BRANCH_IF_ZERO);
+}
+
+// A LOCAL_INT_OP or LOCAL_ONE_OP run: get_local x, then push_int k or
+// push_int1, then a fusable operator.
+bool IsLocalConstantOp(const uint32_t* a_run) {
+  using namespace velm::bytecode;
+  const uint32_t push = a_run[GM_RUN_AFTER_LOCAL];
+  if (push == OP_PUSH_INT) return gmIsFusableBinary(a_run[GM_RUN_LOCAL_INT_OP]);
+  return push == OP_PUSH_INT1 && gmIsFusableBinary(a_run[GM_RUN_LOCAL_ONE_OP]);
 }
 
 }  // namespace
@@ -91,38 +102,48 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
   for (uint32_t i = 0; i < a_words;) {
     const uint32_t op = a_code[i];
     const uint32_t size = HasOperand(op) ? 2 : 1;
-    if (op == OP_GET_LOCAL && i + 5 < a_words && a_code[i + 2] == OP_PUSH_INT1 && a_code[i + 3] == OP_ADD &&
-        a_code[i + 4] == OP_SET_LOCAL && a_code[i + 5] == a_code[i + 1]) {
-      const bool branch = i + 7 < a_words && a_code[i + 6] == OP_BRANCH;
+    const uint32_t* at = a_code + i;
+    // Whether the word at offset a_k of a run starting here exists.
+    auto has = [&](uint32_t a_k) { return i + a_k < a_words; };
+    // A run starting with the second of two local reads (offsets from i).
+    const uint32_t second = GM_RUN_AFTER_LOCAL;
+    if (op == OP_GET_LOCAL && has(GM_RUN_INC_STORE_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT1 &&
+        at[GM_RUN_INC_ADD] == OP_ADD && at[GM_RUN_INC_STORE] == OP_SET_LOCAL &&
+        at[GM_RUN_INC_STORE_LOCAL] == at[GM_RUN_LOCAL]) {
+      const bool branch = has(GM_RUN_INC_BRANCH_TARGET) && at[GM_RUN_INC_BRANCH] == OP_BRANCH;
       a_code[i] = branch ? GM_FUSED_INC_LOCAL_BRANCH : GM_FUSED_INC_LOCAL;
-    } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_GET_LOCAL && a_code[i + 4] == OP_GETIND) {
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               at[GM_RUN_AFTER_LOCALS] == OP_GETIND) {
       a_code[i] = GM_FUSED_LOCALS_GETIND;
-    } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
-               a_code[i + 4] == OP_GET_LOCAL && (a_code[i + 6] == OP_GETIND || IsPlainBinary(a_code, i + 6, a_words))) {
+    } else if (op == OP_GET_LOCAL && has(second + GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               at[second + GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               (at[second + GM_RUN_AFTER_LOCALS] == OP_GETIND ||
+                IsPlainBinary(a_code, i + second + GM_RUN_AFTER_LOCALS, a_words))) {
       // Left alone: the next two reads and what follows make the better run.
-    } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
-               (a_code[i + 4] == OP_PUSH_INT || a_code[i + 4] == OP_PUSH_INT1) &&
-               gmIsFusableBinary(a_code[i + (a_code[i + 4] == OP_PUSH_INT ? 6 : 5)])) {
+    } else if (op == OP_GET_LOCAL && has(second + GM_RUN_LOCAL_INT_OP) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               IsLocalConstantOp(at + second)) {
       // Left alone: the next read, its constant and the operator make the better run.
-    } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_GET_LOCAL &&
-               IsPlainBinary(a_code, i + 4, a_words)) {
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               IsPlainBinary(a_code, i + GM_RUN_AFTER_LOCALS, a_words)) {
       a_code[i] = GM_FUSED_LOCALS_OP;
-    } else if (op == OP_GET_LOCAL && i + 6 < a_words && a_code[i + 2] == OP_GET_LOCAL && a_code[i + 4] >= OP_LT &&
-               a_code[i + 4] <= OP_NEQ && a_code[i + 5] == OP_BRANCH_IF_ZERO) {
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS + GM_RUN_CMP_TARGET) &&
+               at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL && at[GM_RUN_AFTER_LOCALS] >= OP_LT &&
+               at[GM_RUN_AFTER_LOCALS] <= OP_NEQ && at[GM_RUN_AFTER_LOCALS + GM_RUN_CMP_BRANCH] == OP_BRANCH_IF_ZERO) {
       a_code[i] = GM_FUSED_LOCALS_CMP_BZ;
-    } else if (op == OP_GET_LOCAL && i + 4 < a_words && a_code[i + 2] == OP_PUSH_INT &&
-               gmIsFusableBinary(a_code[i + 4])) {
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_LOCAL_INT_OP) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT &&
+               gmIsFusableBinary(at[GM_RUN_LOCAL_INT_OP])) {
       a_code[i] = GM_FUSED_LOCAL_INT_OP;
-    } else if (op == OP_GET_LOCAL && i + 3 < a_words && a_code[i + 2] == OP_PUSH_INT1 &&
-               gmIsFusableBinary(a_code[i + 3])) {
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_LOCAL_ONE_OP) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT1 &&
+               gmIsFusableBinary(at[GM_RUN_LOCAL_ONE_OP])) {
       a_code[i] = GM_FUSED_LOCAL_ONE_OP;
-    } else if (op == OP_GET_LOCAL && i + 3 < a_words && a_code[i + 2] == OP_GET_LOCAL) {
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_SECOND_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL) {
       a_code[i] = GM_FUSED_GET_LOCAL2;
-    } else if (op == OP_PUSH_INT && i + 2 < a_words && gmIsFusableBinary(a_code[i + 2])) {
+    } else if (op == OP_PUSH_INT && has(GM_RUN_INT_OP) && gmIsFusableBinary(at[GM_RUN_INT_OP])) {
       a_code[i] = GM_FUSED_INT_OP;
-    } else if (op == OP_PUSH_INT1 && i + 1 < a_words && gmIsFusableBinary(a_code[i + 1])) {
+    } else if (op == OP_PUSH_INT1 && has(GM_RUN_ONE_OP) && gmIsFusableBinary(at[GM_RUN_ONE_OP])) {
       a_code[i] = GM_FUSED_ONE_OP;
-    } else if (op >= OP_LT && op <= OP_NEQ && i + 2 < a_words && a_code[i + 1] == OP_BRANCH_IF_ZERO) {
+    } else if (op >= OP_LT && op <= OP_NEQ && has(GM_RUN_CMP_TARGET) &&
+               at[GM_RUN_CMP_BRANCH] == OP_BRANCH_IF_ZERO) {
       a_code[i] = GM_FUSED_LT_BZ + (op - OP_LT);
     }
     i += size;

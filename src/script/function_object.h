@@ -8,7 +8,8 @@
 // id) exists only for functions built in debug mode.
 //
 //   gmFunctionObject::NewNative(machine, fn, userData)
-//   SetCode(machine, words, byteSize, params, locals, maxStack)  copies and builds the reference list
+//   SetCode(machine, words, byteSize, params, locals, maxStack)  copies, builds the
+//                        reference list and, outside debug mode, fuses runs (fused_ops.h)
 //   SetDebug(record)
 //   LineAt(byteOffset)   line of an instruction, 0 without a line table
 #pragma once
@@ -54,7 +55,8 @@ class gmFunctionObject final : public gmObject {
   const gmFunctionDebug* GetDebug() const { return m_debug; }
   const char* GetDebugName() const;  // null without one
 
-  // Copies the code into machine memory and builds the reference list.
+  // Copies the code into machine memory and builds the reference list; unless
+  // the machine is in debug mode, common runs are fused (fused_ops.h).
   void SetCode(gmMachine* a_machine, const uint32_t* a_code, uint32_t a_byteSize, int a_params, int a_locals,
                int a_maxStack);
   // Takes ownership of a debug record (replacing any earlier one).

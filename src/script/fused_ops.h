@@ -2,7 +2,9 @@
 // stored: a common run of instructions gets its first opcode word replaced
 // by one that does the whole run at once. The run's other words stay as they
 // were, so a branch into the middle of it still finds the original
-// instructions, and every operand is read from where it always was.
+// instructions, and every operand is read from where it always was (the
+// GM_RUN_ offsets below). Code stored in debug mode is left as compiled, so
+// the debugger sees every instruction run on its own.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,44 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_ONE_OP,
   GM_FUSED_END
 };
+
+// Where the words of a run are, counted from its first word (the one the
+// fusing pass rewrites). The pass matches instructions at these offsets and
+// the interpreter reads operands at them.
+//
+// Runs that start with get_local x: x, and the instruction after that read
+// (push_int k, push_int1 or a second get_local).
+constexpr uint32_t GM_RUN_LOCAL = 1;
+constexpr uint32_t GM_RUN_AFTER_LOCAL = 2;
+// Runs that read two locals (GET_LOCAL2, LOCALS_*): the second local, and the
+// word after both reads (an operator, a comparison or getind).
+constexpr uint32_t GM_RUN_SECOND_LOCAL = 3;
+constexpr uint32_t GM_RUN_AFTER_LOCALS = 4;
+constexpr uint32_t GM_RUN_GET_LOCAL2_SIZE = 4;
+constexpr uint32_t GM_RUN_LOCALS_OP_SIZE = 5;  // LOCALS_OP and LOCALS_GETIND
+// INC_LOCAL: get_local x, push_int1, add, set_local x. INC_LOCAL_BRANCH goes
+// on with branch target.
+constexpr uint32_t GM_RUN_INC_ADD = 3;
+constexpr uint32_t GM_RUN_INC_STORE = 4;
+constexpr uint32_t GM_RUN_INC_STORE_LOCAL = 5;
+constexpr uint32_t GM_RUN_INC_SIZE = 6;
+constexpr uint32_t GM_RUN_INC_BRANCH = 6;
+constexpr uint32_t GM_RUN_INC_BRANCH_TARGET = 7;
+// LOCAL_INT_OP: get_local x, push_int k, operator. LOCAL_ONE_OP: get_local
+// x, push_int1, operator.
+constexpr uint32_t GM_RUN_LOCAL_INT_K = 3;
+constexpr uint32_t GM_RUN_LOCAL_INT_OP = 4;
+constexpr uint32_t GM_RUN_LOCAL_ONE_OP = 3;
+// INT_OP: push_int k, operator. ONE_OP: push_int1, operator.
+constexpr uint32_t GM_RUN_INT_K = 1;
+constexpr uint32_t GM_RUN_INT_OP = 2;
+constexpr uint32_t GM_RUN_ONE_OP = 1;
+// A compare-and-branch, counted from its comparison word (a run of its own,
+// or the operator word that ends one of the runs above): the
+// branch_if_zero, its target, and the word after it.
+constexpr uint32_t GM_RUN_CMP_BRANCH = 1;
+constexpr uint32_t GM_RUN_CMP_TARGET = 2;
+constexpr uint32_t GM_RUN_CMP_SIZE = 3;
 
 // The int result of a binary operator for two ints, when it is one of those
 // the fused runs do themselves (division and remainder only for divisors
@@ -81,4 +121,5 @@ inline bool gmIsFusableBinary(uint32_t a_op) {
 }
 
 // Rewrites the first words of fusable runs in place (code already checked).
+// Not used for code stored in debug mode.
 void gmFuseCode(uint32_t* a_code, uint32_t a_words);

@@ -28,21 +28,6 @@ inline void SetTableEntry(gmMachine* a_machine, gmTableObject* a_table, const gm
 
 }  // namespace
 
-bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
-                         const gmVariable* a_args, int a_numArgs) {
-  if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
-    AddLogEntry("stack overflow");
-    KillThread(a_thread);
-    return false;
-  }
-  a_thread->Push(a_this);
-  a_thread->Push(a_function);
-  for (int i = 0; i < a_numArgs; ++i) a_thread->Push(a_args[i]);
-  a_thread->m_pendingCall = a_numArgs;
-  a_thread->m_instruction = nullptr;
-  return true;
-}
-
 void gmMachine::LogCallStack(gmThread* a_thread) {
   const gmVariable* stack = a_thread->m_stack;
   int base = a_thread->m_base;
@@ -141,8 +126,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     numArgs = t->m_pendingCall;
     t->m_pendingCall = -1;
     callReturn = nullptr;
-    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && s_machineCallback)
-      s_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
+    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && m_hooks.m_machineCallback)
+      m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
     goto do_call;
   }
   if (!ip) {
@@ -170,8 +155,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP};
     uint32_t op;
 
-// Function objects hold only opcodes of the set: the builder turns any
-// other word into nop.
+// Function objects hold only opcodes of the set and of the fused runs:
+// storing code turns any other word into nop.
 #define DISPATCH()          \
   do {                      \
     op = *ip++;             \
@@ -198,102 +183,114 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   L_NOP:
     DISPATCH();
 
-  // ip is at the run's second word on entry.
-  L_FUSED_GET_LOCAL2:
-    sp[0] = fp[int(ip[0])];
-    sp[1] = fp[int(ip[2])];
+  // ip is at the run's second word on entry: the run starts at ip - 1, and
+  // its words are at the GM_RUN_ offsets from there.
+  L_FUSED_GET_LOCAL2: {
+    const uint32_t* run = ip - 1;
+    sp[0] = fp[int(run[GM_RUN_LOCAL])];
+    sp[1] = fp[int(run[GM_RUN_SECOND_LOCAL])];
     sp += 2;
-    ip += 3;
+    ip = run + GM_RUN_GET_LOCAL2_SIZE;
     DISPATCH();
+  }
   L_FUSED_INC_LOCAL: {
-    gmVariable* local = fp + int(ip[0]);
+    const uint32_t* run = ip - 1;
+    gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
       local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
-      ip += 5;
+      ip = run + GM_RUN_INC_SIZE;
       DISPATCH();
     }
     *sp++ = *local;  // not an int: the run goes on one instruction at a time
-    ++ip;
+    ip = run + GM_RUN_AFTER_LOCAL;
     DISPATCH();
   }
   L_FUSED_INC_LOCAL_BRANCH: {
-    gmVariable* local = fp + int(ip[0]);
+    const uint32_t* run = ip - 1;
+    gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
       const int32_t next = int32_t(uint32_t(local->m_int) + 1u);
       local->SetInt(next);
-      const uint32_t* head = code + (ip[6] >> 2);  // the branch's target
+      const uint32_t* head = code + (run[GM_RUN_INC_BRANCH_TARGET] >> 2);  // the branch's target
       // When the loop's test compares this counter with an int local or
-      // constant (a fused compare-and-branch run), it is taken here. Both
-      // runs hold the comparison at head[4] and the branch target at head[6].
-      if (head[0] == GM_FUSED_LOCALS_CMP_BZ && head[1] == ip[0]) {
-        const gmVariable& limit = fp[int(head[3])];
-        const uint32_t w = head[4];
+      // constant (a fused compare-and-branch run), it is taken here.
+      if (head[0] == GM_FUSED_LOCALS_CMP_BZ && head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL]) {
+        const gmVariable& limit = fp[int(head[GM_RUN_SECOND_LOCAL])];
+        const uint32_t* cmp = head + GM_RUN_AFTER_LOCALS;
+        const uint32_t w = *cmp;
         if (limit.m_type == GM_INT && w >= GM_FUSED_LT_BZ && w <= GM_FUSED_NEQ_BZ) {
-          ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? head + 7 : code + (head[6] >> 2);
+          ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? cmp + GM_RUN_CMP_SIZE
+                                                                         : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
           DISPATCH();
         }
-      } else if (head[0] == GM_FUSED_LOCAL_INT_OP && head[1] == ip[0] && head[4] >= GM_FUSED_LT_BZ &&
-                 head[4] <= GM_FUSED_NEQ_BZ) {
-        ip = gmCompare(head[4] - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[3])) ? head + 7
-                                                                                     : code + (head[6] >> 2);
+      } else if (head[0] == GM_FUSED_LOCAL_INT_OP && head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] &&
+                 head[GM_RUN_LOCAL_INT_OP] >= GM_FUSED_LT_BZ && head[GM_RUN_LOCAL_INT_OP] <= GM_FUSED_NEQ_BZ) {
+        const uint32_t* cmp = head + GM_RUN_LOCAL_INT_OP;
+        ip = gmCompare(*cmp - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[GM_RUN_LOCAL_INT_K]))
+                 ? cmp + GM_RUN_CMP_SIZE
+                 : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       ip = head;
       DISPATCH();
     }
     *sp++ = *local;
-    ++ip;
+    ip = run + GM_RUN_AFTER_LOCAL;
     DISPATCH();
   }
   // get_local a, get_local b, then the comparison word (already fused with
   // its branch_if_zero, whose target follows).
   L_FUSED_LOCALS_CMP_BZ: {
-    const gmVariable& x = fp[int(ip[0])];
-    const gmVariable& y = fp[int(ip[2])];
+    const uint32_t* run = ip - 1;
+    const gmVariable& x = fp[int(run[GM_RUN_LOCAL])];
+    const gmVariable& y = fp[int(run[GM_RUN_SECOND_LOCAL])];
     if (x.m_type == GM_INT && y.m_type == GM_INT) {
-      const uint32_t w = ip[3];
+      const uint32_t* cmp = run + GM_RUN_AFTER_LOCALS;
+      const uint32_t w = *cmp;
       const bool holds = gmCompare(w >= GM_FUSED_LT_BZ ? w - GM_FUSED_LT_BZ + OP_LT : w, x.m_int, y.m_int);
-      ip = holds ? ip + 6 : code + (ip[5] >> 2);
+      ip = holds ? cmp + GM_RUN_CMP_SIZE : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the comparison as stored
   }
   L_FUSED_LOCALS_OP: {
-    const gmVariable& x = fp[int(ip[0])];
-    const gmVariable& y = fp[int(ip[2])];
+    const uint32_t* run = ip - 1;
+    const gmVariable& x = fp[int(run[GM_RUN_LOCAL])];
+    const gmVariable& y = fp[int(run[GM_RUN_SECOND_LOCAL])];
     int32_t r;
-    if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(ip[3], x.m_int, y.m_int, &r)) {
+    if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(run[GM_RUN_AFTER_LOCALS], x.m_int, y.m_int, &r)) {
       sp->SetInt(r);
       ++sp;
-      ip += 4;
+      ip = run + GM_RUN_LOCALS_OP_SIZE;
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the operator as stored
   }
   L_FUSED_LOCALS_GETIND: {
-    const gmVariable& c = fp[int(ip[0])];
+    const uint32_t* run = ip - 1;
+    const gmVariable& c = fp[int(run[GM_RUN_LOCAL])];
     if (c.m_type == GM_TABLE) {
-      *sp++ = c.GetTableObject()->Get(fp[int(ip[2])]);
-      ip += 4;
+      *sp++ = c.GetTableObject()->Get(fp[int(run[GM_RUN_SECOND_LOCAL])]);
+      ip = run + GM_RUN_LOCALS_OP_SIZE;
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the getind as stored
   }
-  // get_local x, push_int k (or push_int1), then the operator word: at
-  // ip[3] (or ip[2]). That word may itself start a compare-and-branch.
+  // get_local x, push_int k (or push_int1), then the operator word, which may
+  // itself start a compare-and-branch.
   L_FUSED_LOCAL_INT_OP:
   L_FUSED_LOCAL_ONE_OP: {
-    const gmVariable& local = fp[int(ip[0])];
+    const uint32_t* run = ip - 1;
+    const gmVariable& local = fp[int(run[GM_RUN_LOCAL])];
     const bool one = op == GM_FUSED_LOCAL_ONE_OP;
-    const int32_t k = one ? 1 : int32_t(ip[2]);
-    const uint32_t* opWord = ip + (one ? 2 : 3);
+    const int32_t k = one ? 1 : int32_t(run[GM_RUN_LOCAL_INT_K]);
+    const uint32_t* opWord = run + (one ? GM_RUN_LOCAL_ONE_OP : GM_RUN_LOCAL_INT_OP);
     if (local.m_type == GM_INT) {
       const uint32_t next = *opWord;
       int32_t r;
       if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
         gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k, &r);
-        ip = opWord + 1;  // at the branch_if_zero
-        ip = r ? ip + 2 : code + (ip[1] >> 2);
+        ip = r ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       if (gmFusedIntOp(next, local.m_int, k, &r)) {
@@ -304,14 +301,15 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       }
     }
     *sp++ = local;  // otherwise one instruction at a time, from the push
-    ++ip;
+    ip = run + GM_RUN_AFTER_LOCAL;
     DISPATCH();
   }
-  // push_int k (operand at ip[0]) or push_int1, then the operator word.
+  // push_int k (or push_int1), then the operator word.
   L_FUSED_INT_OP: {
+    const uint32_t* run = ip - 1;
     const bool one = op == GM_FUSED_ONE_OP;
-    const int32_t k = one ? 1 : int32_t(ip[0]);
-    const uint32_t* opWord = ip + (one ? 0 : 1);
+    const uint32_t* opWord = one ? run + GM_RUN_ONE_OP : run + GM_RUN_INT_OP;
+    const int32_t k = one ? 1 : int32_t(run[GM_RUN_INT_K]);
     gmVariable* a = sp - 1;
     if (a->m_type == GM_INT) {
       const uint32_t next = *opWord;
@@ -319,8 +317,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
         gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k, &r);
         --sp;
-        ip = opWord + 1;  // at the branch_if_zero
-        ip = r ? ip + 2 : code + (ip[1] >> 2);
+        ip = r ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       if (gmFusedIntOp(next, a->m_int, k, &r)) {
@@ -335,6 +332,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_FUSED_CMP_BZ: {
+    const uint32_t* run = ip - 1;
     const gmVariable& x = sp[-2];
     const gmVariable& y = sp[-1];
     const uint32_t cmp = op - GM_FUSED_LT_BZ + OP_LT;
@@ -348,15 +346,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       goto L_BINARY;
     }
     sp -= 2;
-    // ip is at the branch_if_zero; its target follows.
-    ip = holds ? ip + 2 : code + (ip[1] >> 2);
+    ip = holds ? run + GM_RUN_CMP_SIZE : code + (run[GM_RUN_CMP_TARGET] >> 2);
     DISPATCH();
   }
 
   L_LINE:
-    if (m_debugMode && m_lineHook) {
+    if (m_debugMode && m_debugHooks.m_line) {
       SAVE();
-      if (m_lineHook(t)) return GM_THREAD_RUNNING;
+      if (m_debugHooks.m_line(t)) return GM_THREAD_RUNNING;
       LOAD();
     }
     DISPATCH();
@@ -681,8 +678,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const gmVariable& c = sp[-1];
     if (c.m_type == GM_TABLE) {
       sp->SetInt(c.GetTableObject()->Count());
-    } else if (c.m_type == m_arrayType && m_arrayLength) {
-      sp->SetInt(m_arrayLength(c.GetUserObject()));
+    } else if (c.m_type == m_arrayHooks.m_type && m_arrayHooks.m_length) {
+      sp->SetInt(m_arrayHooks.m_length(c.GetUserObject()));
     } else {
       AddLogEntry("'[]' used on object that isn't a table or darray");
       goto error;
@@ -864,9 +861,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       ++sp;
       goto do_return;
     }
-    if (t->m_debugFlags && m_debugMode && m_callHook) {
+    if (t->m_debugFlags && m_debugMode && m_debugHooks.m_call) {
       SAVE();
-      if (m_callHook(t)) return GM_THREAD_RUNNING;
+      if (m_debugHooks.m_call(t)) return GM_THREAD_RUNNING;
     }
     DISPATCH();
   }
@@ -906,9 +903,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       KillThread(t);
       return GM_THREAD_KILLED;
     }
-    if (t->m_debugFlags && m_debugMode && m_returnHook) {
+    if (t->m_debugFlags && m_debugMode && m_debugHooks.m_return) {
       SAVE();
-      if (m_returnHook(t)) return GM_THREAD_RUNNING;
+      if (m_debugHooks.m_return(t)) return GM_THREAD_RUNNING;
     }
     DISPATCH();
   }
@@ -918,8 +915,8 @@ error:
   SAVE();
   LogCallStack(t);
   {
-    bool keep = s_machineCallback && s_machineCallback(this, GM_MACHINE_EXCEPTION, t);
-    if (keep && m_debugMode && m_isStoppedHook) {
+    bool keep = m_hooks.m_machineCallback && m_hooks.m_machineCallback(this, GM_MACHINE_EXCEPTION, t);
+    if (keep && m_debugMode && m_debugHooks.m_isStopped) {
       ChangeThreadState(t, GM_THREAD_EXCEPTION);
       return GM_THREAD_EXCEPTION;
     }

@@ -21,7 +21,7 @@ void gmMachine::InitRuntime() {
   m_globals = m_heap.AllocTable();
 }
 
-void gmMachine::ResetRuntime() {
+void gmMachine::Reset() {
   DestroyThreads();
   m_heap.DestroyAll();
   m_types.Clear();
@@ -30,8 +30,7 @@ void gmMachine::ResetRuntime() {
   m_heap.GC().ResetSettings(gmGarbageCollector::kResetWork, gmGarbageCollector::kResetDestructs);
   m_sources.clear();
   // The array type is registered again with the libraries.
-  m_arrayType = -1;
-  m_arrayLength = nullptr;
+  m_arrayHooks = gmArrayHooks();
   m_time = 0;
   m_nextThreadId = 0;
   InitRuntime();
@@ -40,9 +39,9 @@ void gmMachine::ResetRuntime() {
 
 void gmMachine::ScanRoots(void* a_user, gmGarbageCollector* a_gc) {
   gmMachine* m = static_cast<gmMachine*>(a_user);
-  if (s_machineCallback) s_machineCallback(m, GM_MACHINE_GC, nullptr);
+  if (m->m_hooks.m_machineCallback) m->m_hooks.m_machineCallback(m, GM_MACHINE_GC, nullptr);
   m->MarkThreadRoots(a_gc);
-  if (m->m_rootHook) m->m_rootHook(m, a_gc, m->m_rootHookUser);
+  if (m->m_hooks.m_rootScan) m->m_hooks.m_rootScan(m, a_gc, m->m_hooks.m_rootScanUser);
   if (m->m_globals) a_gc->MarkObject(m->m_globals);
   m->m_types.MarkRoots(a_gc);
 }
@@ -62,4 +61,8 @@ void gmMachine::AddLogEntry(const char* a_format, ...) {
   va_start(args, a_format);
   AddLogEntryV(a_format, args);
   va_end(args);
+}
+
+void gmMachine::Print(const char* a_text) {
+  if (m_hooks.m_print) m_hooks.m_print(this, a_text);
 }

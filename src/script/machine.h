@@ -1,21 +1,28 @@
 // machine.h - gmMachine: the heap with its collector, the type registry, the
-// global table, the log, and the threads with their scheduler and interpreter.
+// global table, the log, the hooks, and the threads with their scheduler and
+// interpreter.
 //
 //   GetHeap(), GetGC(), GetTypes(), GetGlobals()
 //   AllocStringObject(text[, len]), AllocPermanantStringObject(text[, len]),
 //   AllocTableObject(), AllocUserObject(user, type)
 //   GetMemoryUsage(), CollectGarbage(force), FullCollect()
-//   SetRootScanHook(fn, user)   extra roots (threads); called during each root scan
+//   GetHooks(), GetDebugHooks(), GetArrayHooks()   this machine's hooks (below)
 //   AddLogEntry(format, ...)    entries of at most 2045 characters + "\r\n"
-//   ResetRuntime()              every object destroyed, built-in types again,
-//                               collector settings of a reset machine
+//   GetLog(), ClearLog(), Print(text)
+//   Reset()                     threads, objects, user types, sources, log and
+//                               clock go; built-in types again, collector
+//                               settings of a reset machine; the embedder's and
+//                               debug hooks stay
 //
-// Threads (machine_threads.cpp, interpreter.cpp):
+// Threads and running code (machine_threads.cpp, machine_signals.cpp,
+// machine_states.cpp, machine_run.cpp, interpreter.cpp):
 //   Advance(ms) -> live threads; RunText / CheckText / RunLibrary / RunFunction
-//   NewThread, LookupThread, ChangeThreadState, EndExceptionThreads, VisitThreads
-//   SignalValue, BlockOnValues, KillThread, SetThreadState (states)
-//   Reset()                     threads, objects, sources, log and clock go
-// Registration (bindings.cpp): AddLibrary, AddTypeMethods, NewUserType, ...
+//   NewThread, LookupThread, ChangeThreadState, KillThread, EndExceptionThreads,
+//   VisitThreads, PushCall, Execute, LogCallStack
+//   SignalValue, BlockOnValues; EnterState, GetStateData, SetStateExitFunction
+// Debugging: GetDebugMode / SetDebugMode, AddSource / GetSource
+// Registration (machine_registration.cpp): AddLibrary, AddTypeMethods,
+//   NewUserType, SetGlobal, GetGlobal
 #pragma once
 
 #include <cstdarg>
@@ -43,11 +50,46 @@ using gmMachineCallback = bool (*)(gmMachine* a_machine, int a_event, gmThread* 
 using gmDebugHook = bool (*)(gmThread* a_thread);
 // Where "print" writes its lines (the text has no line end).
 using gmPrintCallback = void (*)(gmMachine* a_machine, const char* a_text);
+// Marks the embedder's own roots; called during each root scan.
+using gmRootScanHook = void (*)(gmMachine* a_machine, gmGarbageCollector* a_gc, void* a_user);
+
+// What the embedder plugs into one machine (GetHooks()). Unset hooks do
+// nothing; the hooks stay set across Reset.
+struct gmEmbedderHooks {
+  gmPrintCallback m_print = nullptr;
+  // Machine events (gmMachineEvent).
+  gmMachineCallback m_machineCallback = nullptr;
+  gmRootScanHook m_rootScan = nullptr;
+  void* m_rootScanUser = nullptr;
+  // File operations of the "system" library: running a script file
+  // ("DoFile"; the new thread's id, 0 when nothing ran) and writing a table
+  // as script text ("SaveTableToFile"; its int result). Unset, DoFile fails
+  // and SaveTableToFile gives 0.
+  int (*m_runScriptFile)(gmMachine* a_machine, const char* a_path) = nullptr;
+  int (*m_saveTableToFile)(gmMachine* a_machine, gmTableObject* a_table, const char* a_path) = nullptr;
+};
+
+// The debug session's hooks (GetDebugHooks()), called only in debug mode:
+// at each line instruction, after a call into a script function and after a
+// return (these two only for threads with debug flags), and before a pass
+// runs a thread with debug flags. A debug session sets them while attached.
+struct gmDebugHooks {
+  gmDebugHook m_line = nullptr;
+  gmDebugHook m_call = nullptr;
+  gmDebugHook m_return = nullptr;
+  gmDebugHook m_isStopped = nullptr;
+};
+
+// The type whose values "t[] = v" may append to besides tables, and its
+// length (GetArrayHooks()). Set by the library that registers the type;
+// cleared by Reset, after which the libraries register again.
+struct gmArrayHooks {
+  int m_type = -1;
+  int (*m_length)(gmUserObject* a_array) = nullptr;
+};
 
 class gmMachine {
  public:
-  using RootScanHook = void (*)(gmMachine* a_machine, gmGarbageCollector* a_gc, void* a_user);
-
   gmMachine();
   ~gmMachine();
   gmMachine(const gmMachine&) = delete;
@@ -72,17 +114,17 @@ class gmMachine {
   bool CollectGarbage(bool a_force = false) { return m_heap.GC().CollectGarbage(a_force); }
   void FullCollect() { m_heap.GC().FullCollect(); }
 
-  void SetRootScanHook(RootScanHook a_hook, void* a_user) {
-    m_rootHook = a_hook;
-    m_rootHookUser = a_user;
-  }
+  gmEmbedderHooks& GetHooks() { return m_hooks; }
+  const gmEmbedderHooks& GetHooks() const { return m_hooks; }
+  gmDebugHooks& GetDebugHooks() { return m_debugHooks; }
+  const gmDebugHooks& GetDebugHooks() const { return m_debugHooks; }
+  gmArrayHooks& GetArrayHooks() { return m_arrayHooks; }
+  const gmArrayHooks& GetArrayHooks() const { return m_arrayHooks; }
 
   void AddLogEntry(const char* a_format, ...) __attribute__((format(printf, 2, 3)));
   void AddLogEntryV(const char* a_format, va_list a_args);
   const std::vector<std::string>& GetLog() const { return m_log; }
   void ClearLog() { m_log.clear(); }
-
-  void ResetRuntime();
 
   // ---------------------------------------------------------------- threads
   // Moves the clock, wakes sleepers, resumes signalled threads, runs every
@@ -140,18 +182,13 @@ class gmMachine {
   // ------------------------------------------------------------ debugging
   bool GetDebugMode() const { return m_debugMode; }
   void SetDebugMode(bool a_on) { m_debugMode = a_on; }
-  gmDebugHook m_lineHook = nullptr;
-  gmDebugHook m_callHook = nullptr;
-  gmDebugHook m_returnHook = nullptr;
-  gmDebugHook m_isStoppedHook = nullptr;
-  static gmMachineCallback s_machineCallback;
   // Registers a source text (debug mode); returns its id (CRC-32 of the text).
   uint32_t AddSource(const char* a_text, const char* a_fileName);
   // Text and file name of a registered source, or false.
   bool GetSource(uint32_t a_id, const char** a_text, const char** a_fileName) const;
 
   // ----------------------------------------------------------------- print
-  void SetPrintCallback(gmPrintCallback a_fn) { m_print = a_fn; }
+  // Through the print hook; nothing without one.
   void Print(const char* a_text);
 
   // ---------------------------------------------------------- registration
@@ -161,17 +198,6 @@ class gmMachine {
   // Sets a global (null removes) without letting the collector run meanwhile.
   void SetGlobal(const char* a_name, const gmVariable& a_value);
   gmVariable GetGlobal(const char* a_name);
-
-  // The type whose values "t[] = v" may append to besides tables, and its length.
-  int m_arrayType = -1;
-  int (*m_arrayLength)(gmUserObject* a_array) = nullptr;
-
-  // File operations of the embedder, used by the "system" library: running a
-  // script file ("DoFile"; the new thread's id, 0 when nothing ran) and
-  // writing a table as script text ("SaveTableToFile"; its int result).
-  // Unset, DoFile fails and SaveTableToFile gives 0.
-  int (*m_runScriptFile)(gmMachine* a_machine, const char* a_path) = nullptr;
-  int (*m_saveTableToFile)(gmMachine* a_machine, gmTableObject* a_table, const char* a_path) = nullptr;
 
   // A growable buffer for building texts (string concatenation) without
   // allocating on every operation.
@@ -185,6 +211,7 @@ class gmMachine {
   void InitRuntime();
   // Threads, states and the core library: the machine's own start and reset.
   void InitThreads();
+  void RegisterStateType();
   void DestroyThreads();
   void MarkThreadRoots(gmGarbageCollector* a_gc);
   void InsertSleeping(gmThread* a_thread);
@@ -196,14 +223,16 @@ class gmMachine {
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
   gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);
-  // Runs the first call of a new thread at once.
+  // Compiles a text into function objects (debug records and a registered
+  // source in debug mode): the root function, or null with *a_errors set.
   gmFunctionObject* CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors);
 
   gmHeap m_heap;
   gmTypeRegistry m_types;
   gmTableObject* m_globals = nullptr;
-  RootScanHook m_rootHook = nullptr;
-  void* m_rootHookUser = nullptr;
+  gmEmbedderHooks m_hooks;
+  gmDebugHooks m_debugHooks;
+  gmArrayHooks m_arrayHooks;
   std::vector<std::string> m_log;
   std::vector<char> m_scratch;
 
@@ -230,7 +259,6 @@ class gmMachine {
     std::string m_fileName;
   };
   std::vector<Source> m_sources;
-  gmPrintCallback m_print = nullptr;
 };
 
 // The data of a "gmState" object: a thread that entered a state keeps it in

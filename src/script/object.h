@@ -6,7 +6,8 @@
 //   Destruct(machine)   free the variable parts (not the cell; the heap recycles it)
 //   Trace(machine, gc, workLeft, finished) -> work units; mark what it references
 //   GetType()           the script type id of values referring to it
-// New kinds (function objects) are created through gmHeap::NewObject<T>(pool, countedSize).
+// New kinds (function objects) are created through gmHeap::NewObject<T>(pool,
+// constructor arguments); the pool fixes the counted size.
 #pragma once
 
 #include <cstdint>

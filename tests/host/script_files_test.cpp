@@ -141,7 +141,7 @@ TEST_F(RunScriptFileTest, MissingOrMalformedLibraryRunsNothing) {
 
 TEST_F(RunScriptFileTest, SourceWithCompileErrorsRetriesUntilFixed) {
     gmMachine m;
-    m.SetPrintCallback([](gmMachine*, const char* text) { std::printf("printed %s\n", text); });
+    m.GetHooks().m_print = [](gmMachine*, const char* text) { std::printf("printed %s\n", text); };
     const std::string path = Path("main.gm");
     WriteText(path, "if (a) b = 1;");
     int boxes = 0;

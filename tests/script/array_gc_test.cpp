@@ -22,7 +22,7 @@ std::vector<std::string> RunCollecting(const char* a_script, bool a_torture, int
   gmMachine machine;
   std::vector<std::string> lines;
   g_lines = &lines;
-  machine.SetPrintCallback(Capture);
+  machine.GetHooks().m_print = Capture;
   gmRegisterStandardLibraries(&machine);
   gmGarbageCollector& gc = machine.GetGC();
   if (a_torture) {

@@ -212,7 +212,7 @@ TEST(HeapLifecycle, ResetDestroysEverythingAndRestartsTypeIds) {
     gmUserObject* kept = m.AllocUserObject(reinterpret_cast<void*>(2), t1);
     m.GetGlobals()->Set(&m, gmVariable::Int(0), gmVariable::User(kept));
     m.GetGC().SetWorkPerIncrement(7);
-    m.ResetRuntime();
+    m.Reset();
     EXPECT_EQ(DestructLog::ids.size(), 2u);  // reachable or not, all go
     EXPECT_EQ(m.GetTypes().Count(), base);
     const int again = m.GetTypes().NewUserType("again");

@@ -29,7 +29,7 @@ void ExpectFailure(const ErrorCase& a_case) {
   gmMachine machine;
   std::vector<std::string> printed;
   g_printed = &printed;
-  machine.SetPrintCallback(CapturePrint);
+  machine.GetHooks().m_print = CapturePrint;
   gmRegisterStandardLibraries(&machine);
   ASSERT_TRUE(machine.GetLog().empty());
   const std::string text = std::string(a_case.code) + "; print(\"reached\");";

@@ -16,7 +16,7 @@ struct MachineFixture : ::testing::Test {
     gmMachine m;
     void SetUp() override {
         g_printed.clear();
-        m.SetPrintCallback(Capture);
+        m.GetHooks().m_print = Capture;
     }
     std::vector<std::string> Log() {
         std::vector<std::string> l = m.GetLog();
@@ -91,12 +91,12 @@ bool CountEvents(gmMachine*, int event, gmThread*) {
 
 TEST_F(MachineFixture, MachineEvents) {
     for (int& e : g_events) e = 0;
-    gmMachine::s_machineCallback = CountEvents;
+    m.GetHooks().m_machineCallback = CountEvents;
     m.RunText("thread(function() { yield(); }); x = 1 + {};");
     while (m.Advance(16) > 0) {
     }
     m.FullCollect();
-    gmMachine::s_machineCallback = nullptr;
+    m.GetHooks().m_machineCallback = nullptr;
     EXPECT_EQ(g_events[GM_MACHINE_THREAD_CREATE], 2);
     EXPECT_EQ(g_events[GM_MACHINE_THREAD_DESTROY], 2);
     EXPECT_EQ(g_events[GM_MACHINE_EXCEPTION], 1);

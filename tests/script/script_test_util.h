@@ -15,11 +15,10 @@ struct ScriptFixtureBase {
   std::vector<gmVariable> roots;  // extra roots the collector sees
 
   ScriptFixtureBase() {
-    machine.SetRootScanHook(
-        [](gmMachine*, gmGarbageCollector* gc, void* user) {
-          for (const gmVariable& v : *static_cast<std::vector<gmVariable>*>(user)) gc->MarkVariable(v);
-        },
-        &roots);
+    machine.GetHooks().m_rootScan = [](gmMachine*, gmGarbageCollector* gc, void* user) {
+      for (const gmVariable& v : *static_cast<std::vector<gmVariable>*>(user)) gc->MarkVariable(v);
+    };
+    machine.GetHooks().m_rootScanUser = &roots;
   }
 
   gmVariable S(const char* text) { return gmVariable::String(machine.AllocStringObject(text)); }

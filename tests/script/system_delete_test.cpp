@@ -44,7 +44,7 @@ TEST(SystemDeleteFolder, AFileThatCannotBeDeletedIsReportedAndTheRestGoes) {
 
   gmMachine machine;
   g_printed.clear();
-  machine.SetPrintCallback(Capture);
+  machine.GetHooks().m_print = Capture;
   gmRegisterStandardLibraries(&machine);
   const std::string script = "global tree = `" + tree + "`; print(system.DeleteFolder(tree, 1));";
   testing::internal::CaptureStdout();

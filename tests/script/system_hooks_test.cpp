@@ -35,7 +35,7 @@ struct SystemHooks : ::testing::Test {
     g_printed.clear();
     g_path.clear();
     g_table = nullptr;
-    machine.SetPrintCallback(Capture);
+    machine.GetHooks().m_print = Capture;
     gmRegisterStandardLibraries(&machine);
   }
   void Run(const char* a_text) {
@@ -45,7 +45,7 @@ struct SystemHooks : ::testing::Test {
 };
 
 TEST_F(SystemHooks, SaveTableToFileGivesTheWritersResult) {
-  machine.m_saveTableToFile = FakeSave;
+  machine.GetHooks().m_saveTableToFile = FakeSave;
   g_result = 7;
   Run("global t = { a = 1 }; print(system.SaveTableToFile(t, `dir\\out.gm`), typeName(t));");
   EXPECT_TRUE(machine.GetLog().empty());
@@ -66,7 +66,7 @@ TEST_F(SystemHooks, SaveTableToFileWithoutAWriterWritesNothing) {
 }
 
 TEST_F(SystemHooks, DoFileGivesTheNewThreadsId) {
-  machine.m_runScriptFile = FakeRun;
+  machine.GetHooks().m_runScriptFile = FakeRun;
   g_result = 42;
   Run("print(system.DoFile(`a\\b.gm`), system.DoFile(\"c.gm\", 1));");
   EXPECT_TRUE(machine.GetLog().empty());
@@ -76,7 +76,7 @@ TEST_F(SystemHooks, DoFileGivesTheNewThreadsId) {
 }
 
 TEST_F(SystemHooks, DoFileFailsWhenNothingRan) {
-  machine.m_runScriptFile = FakeRun;
+  machine.GetHooks().m_runScriptFile = FakeRun;
   g_result = 0;
   Run("system.DoFile(\"missing.gm\"); print(\"not reached\");");
   EXPECT_TRUE(g_printed.empty());

@@ -85,10 +85,10 @@ int RunScript(const std::vector<std::string>& a_args) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
   gmMachine machine;
-  machine.SetPrintCallback(PrintLine);
+  machine.GetHooks().m_print = PrintLine;
   gmRegisterStandardLibraries(&machine);
-  machine.m_runScriptFile = RunScriptFile;
-  machine.m_saveTableToFile = [](gmMachine* a_machine, gmTableObject* a_table, const char* a_path) {
+  machine.GetHooks().m_runScriptFile = RunScriptFile;
+  machine.GetHooks().m_saveTableToFile = [](gmMachine* a_machine, gmTableObject* a_table, const char* a_path) {
     return gmSaveTableToFile(a_machine, a_table, a_path) ? 1 : 0;
   };
   FlushLog(machine);

@@ -16,8 +16,6 @@ using namespace bytecode;
 
 namespace {
 
-bool g_generateActive = false;
-
 struct Symbol {
   VarType kind;
   int local;  // -1 when it never was a local
@@ -684,10 +682,10 @@ class Generator {
 }  // namespace
 
 int Generate(const Node* root, CodeGenHooks* hooks, bool debug, CompileLog* log) {
-  if (g_generateActive) return 1;
-  g_generateActive = true;
-  int errors = Generator(hooks, debug, log).Run(root);
-  g_generateActive = false;
+  if (hooks->generating_) return 1;
+  hooks->generating_ = true;
+  const int errors = Generator(hooks, debug, log).Run(root);
+  hooks->generating_ = false;
   return errors;
 }
 

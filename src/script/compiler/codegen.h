@@ -1,7 +1,8 @@
 // Turns a parse tree into byte code, one function at a time, and hands each
 // finished function to a set of hooks. The hooks decide what a name, a string
-// or a function operand is: the machine's hooks answer with heap references,
-// PlainUnitHooks (unit.h) with indices into plain tables.
+// or a function operand is: UnitHooks (unit.h) answer with indices into the
+// plain tables of a CompiledUnit, from which the machine builds its function
+// objects (function_builder.h); CodeGenHooksNull keeps nothing.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,11 @@ class CodeGenHooks {
   virtual uint32_t GetSymbol(const std::string& name) = 0;
   virtual uint32_t GetString(const std::string& text) = 0;
   virtual bool SwapEndian() const { return false; }
+
+ private:
+  friend int Generate(const Node* root, CodeGenHooks* hooks, bool debug, CompileLog* log);
+  // Set while a generation hands its functions to these hooks.
+  bool generating_ = false;
 };
 
 // Accepts everything and keeps nothing: syntax checks.
@@ -43,8 +49,10 @@ class CodeGenHooksNull : public CodeGenHooks {
 };
 
 // Generates code for `root` (the first statement of a text; may be null for an
-// empty text). Returns the number of errors written to `log`. One generation
-// at a time: a nested call returns 1.
+// empty text). Returns the number of errors written to `log`. All state of a
+// generation is its own, so generations may nest (a hook or log may start
+// one) as long as each has hooks of its own: hooks fill one result at a
+// time, and a nested call with hooks already in use returns 1.
 int Generate(const Node* root, CodeGenHooks* hooks, bool debug, CompileLog* log);
 
 // Deepest expression/statement nesting the generator follows before it

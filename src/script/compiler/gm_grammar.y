@@ -488,12 +488,7 @@ static void gmc_error(GMC_LTYPE*, ParseContext* ctx, const char* message) {
 namespace velm {
 namespace compiler {
 
-namespace {
-bool g_parseActive = false;
-}
-
 int Parse(const char* text, size_t length, CompileLog* log, ParseTree* tree) {
-  if (g_parseActive) return 1;
   // The grammar needs one statement at least; a text with no tokens at all
   // (empty, or only comments) is taken as an empty program, not an error.
   {
@@ -503,10 +498,8 @@ int Parse(const char* text, size_t length, CompileLog* log, ParseTree* tree) {
       return 0;
     }
   }
-  g_parseActive = true;
   ParseContext ctx(text, length, log, &tree->arena);
   int result = gmc_parse(&ctx);
-  g_parseActive = false;
   if (result != 0 && ctx.errors == 0) ctx.Error(ctx.scanner.line(), "parse error");
   tree->root = ctx.errors == 0 ? ctx.root : nullptr;
   return ctx.errors;

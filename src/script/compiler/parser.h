@@ -19,7 +19,8 @@ struct ParseTree {
 
 // Parses `text` (whole text in memory, need not be zero-terminated).
 // Returns the number of errors written to `log`; the tree is usable only when
-// it is 0. One parse at a time: a nested call returns 1 and logs nothing.
+// it is 0. The parser and scanner keep their state in the call, so parses
+// may nest (a log may start one) and machines may compile independently.
 int Parse(const char* text, size_t length, CompileLog* log, ParseTree* tree);
 int Parse(const std::string& text, CompileLog* log, ParseTree* tree);
 

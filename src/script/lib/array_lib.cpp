@@ -20,7 +20,7 @@ constexpr int kMaxElements = 1 << 24;
 // The array behind a value of the machine's array type, else null (a method
 // value called with another `this`).
 gmArray* ArrayOf(gmThread* a_thread, const gmVariable& a_v) {
-  const int type = a_thread->GetMachine()->m_arrayType;
+  const int type = a_thread->GetMachine()->GetArrayHooks().m_type;
   if (type < GM_USER || a_v.m_type != type) return nullptr;
   return static_cast<gmArray*>(a_v.GetUserObject()->m_user);
 }
@@ -57,7 +57,7 @@ int Array_new(gmThread* a_thread) {
   gmArray* array = static_cast<gmArray*>(machine->GetHeap().Alloc(sizeof(gmArray)));
   array->m_elements = AllocElements(machine, size);
   array->m_count = size;
-  a_thread->PushNewUser(array, machine->m_arrayType);
+  a_thread->PushNewUser(array, machine->GetArrayHooks().m_type);
   return GM_OK;
 }
 
@@ -208,6 +208,6 @@ void gmRegisterArrayLibrary(gmMachine* a_machine) {
   types.SetCallbacks(type, Array_Trace, Array_Destruct, nullptr);
   // The machine keeps the id: "a[] = v" reads the element count through it
   // (and then falls outside the array), and the methods test `this` with it.
-  a_machine->m_arrayType = type;
-  a_machine->m_arrayLength = Array_Length;
+  a_machine->GetArrayHooks().m_type = type;
+  a_machine->GetArrayHooks().m_length = Array_Length;
 }

@@ -160,8 +160,8 @@ int Sys_DoFile(gmThread* a_thread) {
   GM_LIB_CHECK_TYPE(0, GM_STRING);
   if (a_thread->GetNumParams() > 1 && a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
   gmMachine* machine = a_thread->GetMachine();
-  if (!machine->m_runScriptFile) return GM_EXCEPTION;
-  const int id = machine->m_runScriptFile(machine, NativePath(a_thread->ParamString(0)).c_str());
+  if (!machine->GetHooks().m_runScriptFile) return GM_EXCEPTION;
+  const int id = machine->GetHooks().m_runScriptFile(machine, NativePath(a_thread->ParamString(0)).c_str());
   if (id == 0) return GM_EXCEPTION;
   a_thread->PushInt(id);
   return GM_OK;
@@ -173,8 +173,9 @@ int Sys_SaveTableToFile(gmThread* a_thread) {
   GM_LIB_CHECK_TYPE(1, GM_STRING);
   gmMachine* machine = a_thread->GetMachine();
   int result = 0;
-  if (machine->m_saveTableToFile)
-    result = machine->m_saveTableToFile(machine, a_thread->ParamTable(0), NativePath(a_thread->ParamString(1)).c_str());
+  if (machine->GetHooks().m_saveTableToFile)
+    result = machine->GetHooks().m_saveTableToFile(machine, a_thread->ParamTable(0),
+                                                   NativePath(a_thread->ParamString(1)).c_str());
   a_thread->PushInt(result);
   return GM_OK;
 }

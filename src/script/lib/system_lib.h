@@ -16,8 +16,8 @@
 //   FileExists, FileInfo, file.Open for reading: a folder is not a file
 //   Exec         the command's exit code; -1 when it could not run or was
 //                killed by a signal
-//   DoFile / SaveTableToFile  go through gmMachine::m_runScriptFile and
-//                m_saveTableToFile, which the embedder sets
+//   DoFile / SaveTableToFile  go through the machine's m_runScriptFile and
+//                m_saveTableToFile hooks (gmEmbedderHooks), which the embedder sets
 #pragma once
 
 class gmMachine;

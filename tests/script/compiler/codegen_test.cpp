@@ -489,7 +489,7 @@ namespace compiler {
 namespace {
 
 // Hooks that record what the generator hands over, optionally byte-swapped,
-// and try a nested Generate from inside the compile.
+// and try a nested Generate into themselves from inside the compile.
 class RecordingHooks : public CodeGenHooksNull {
  public:
   bool Begin(bool) override {
@@ -522,7 +522,7 @@ TEST(CompilerHooksTest, GeneratorUsesTheHooksOperands) {
   ASSERT_EQ(Parse("global x = \"s\"; f = function() { };", &log, &tree), 0);
   RecordingHooks hooks;
   EXPECT_EQ(Generate(tree.root, &hooks, false, &log), 0);
-  EXPECT_EQ(hooks.nestedResult, 1);  // one generation at a time
+  EXPECT_EQ(hooks.nestedResult, 1);  // hooks take one generation at a time
   EXPECT_EQ(hooks.endErrors, 0);
   ASSERT_EQ(hooks.added.size(), 2u);
   // The nested function is finished (and handed over) first.
@@ -552,17 +552,22 @@ class ReentrantLog : public CompileLog {
     ParseTree tree;
     VectorLog inner;
     nested = Parse("x = 1;", &inner, &tree);
+    nestedHasTree = tree.root != nullptr;
   }
   std::vector<std::string> lines;
   int nested = -1;
+  bool nestedHasTree = false;
 };
 
-TEST(CompilerHooksTest, OneParseAtATime) {
+TEST(CompilerHooksTest, ParsesMayNest) {
   ReentrantLog log;
   ParseTree tree;
   EXPECT_EQ(Parse("if (a) b = 1;", &log, &tree), 1);
-  EXPECT_EQ(log.nested, 1);
+  // The nested parse succeeds on its own and leaves the outer one's error alone.
+  EXPECT_EQ(log.nested, 0);
+  EXPECT_TRUE(log.nestedHasTree);
   ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("error (1) parse error", 0), 0u) << log.lines[0];
   // After the outer parse, parsing works again.
   VectorLog again;
   EXPECT_EQ(Parse("x = 1;", &again, &tree), 0);

@@ -1,0 +1,147 @@
+// Running code: compiling texts, loading libraries, starting a thread's first
+// call and running a thread at once; the registry of source texts.
+#include <cstring>
+
+#include "script/bytecode/gml0.h"
+#include "script/compiler/unit.h"
+#include "script/function_builder.h"
+#include "script/machine.h"
+
+namespace {
+
+// CRC-32, reflected polynomial 0xEDB88320, initial and final inversion.
+uint32_t Crc32(const char* a_text, size_t a_len) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < a_len; ++i) {
+    crc ^= static_cast<uint8_t>(a_text[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Routes compiler messages into the machine's log.
+class MachineLog : public velm::compiler::CompileLog {
+ public:
+  explicit MachineLog(gmMachine* a_machine) : m_machine(a_machine) {}
+  void Write(const std::string& a_line) override { m_machine->AddLogEntry("%s", a_line.c_str()); }
+
+ private:
+  gmMachine* m_machine;
+};
+
+}  // namespace
+
+bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
+                         const gmVariable* a_args, int a_numArgs) {
+  if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
+    AddLogEntry("stack overflow");
+    KillThread(a_thread);
+    return false;
+  }
+  a_thread->Push(a_this);
+  a_thread->Push(a_function);
+  for (int i = 0; i < a_numArgs; ++i) a_thread->Push(a_args[i]);
+  a_thread->m_pendingCall = a_numArgs;
+  a_thread->m_instruction = nullptr;
+  return true;
+}
+
+gmFunctionObject* gmMachine::CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors) {
+  gmGCDisabler off(GetGC());
+  MachineLog log(this);
+  velm::bytecode::CompiledUnit unit;
+  int errors = velm::compiler::CompileText(a_text, m_debugMode, &log, &unit);
+  if (a_errors) *a_errors = errors;
+  if (errors) return nullptr;
+  uint32_t sourceId = m_debugMode ? AddSource(a_text, a_fileName) : 0;
+  gmFunctionObject* root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+  if (!root && a_errors) *a_errors = 1;
+  return root;
+}
+
+int gmMachine::RunText(const char* a_text, int* a_threadId, bool a_runNow, const gmVariable* a_this,
+                       const char* a_fileName) {
+  int errors = 0;
+  gmFunctionObject* root = CompileToFunction(a_text, a_fileName, &errors);
+  if (!root) return errors ? errors : 1;
+  gmThread* t = NewThread(a_threadId);
+  gmVariable self = a_this ? *a_this : gmVariable::Null();
+  if (!PushCall(t, self, gmVariable::Object(GM_FUNCTION, root), nullptr, 0)) return 0;
+  if (a_runNow) Execute(t);
+  return 0;
+}
+
+int gmMachine::CheckText(const char* a_text) {
+  MachineLog log(this);
+  return velm::compiler::CheckText(a_text, &log);
+}
+
+bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId) {
+  gmGCDisabler off(GetGC());
+  velm::bytecode::CompiledUnit unit;
+  std::string source;
+  gmFunctionObject* root = nullptr;
+  if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
+    uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
+    root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+  }
+  if (!root) {
+    AddLogEntry("%s", velm::bytecode::kLibraryLoadError);
+    return false;
+  }
+  gmThread* t = NewThread(a_threadId);
+  if (PushCall(t, gmVariable::Null(), gmVariable::Object(GM_FUNCTION, root), nullptr, 0)) Execute(t);
+  return true;
+}
+
+gmThread* gmMachine::RunFunction(gmFunctionObject* a_function, const gmVariable& a_this, int* a_threadId,
+                                 gmVariable* a_return) {
+  int id = 0;
+  gmThread* t = NewThread(&id);
+  if (a_threadId) *a_threadId = id;
+  if (!PushCall(t, a_this, gmVariable::Object(GM_FUNCTION, a_function), nullptr, 0)) return nullptr;
+  Execute(t, a_return);
+  return LookupThread(id);
+}
+
+void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
+  if (a_thread->m_state != GM_THREAD_RUNNING) return;
+  gmThread* previous = m_currentThread;
+  m_currentThread = a_thread;
+  ++a_thread->m_executing;
+  Interpret(a_thread, a_return);
+  --a_thread->m_executing;
+  m_currentThread = previous;
+  if (a_thread->m_state == GM_THREAD_KILLED && !a_thread->m_executing && !a_thread->m_idNext &&
+      LookupThread(a_thread->m_id) != a_thread) {
+    // Killed while executing: recycle now that its run is over.
+    bool pooled = false;
+    for (gmThread* p : m_pool) pooled = pooled || p == a_thread;
+    if (!pooled) {
+      if (int(m_pool.size()) < kThreadPool)
+        m_pool.push_back(a_thread);
+      else
+        delete a_thread;
+    }
+  }
+}
+
+// --------------------------------------------------------------- sources
+
+uint32_t gmMachine::AddSource(const char* a_text, const char* a_fileName) {
+  uint32_t id = Crc32(a_text, std::strlen(a_text));
+  for (const Source& s : m_sources)
+    if (s.m_id == id) return id;
+  m_sources.push_back({id, a_text, a_fileName ? a_fileName : "unknown"});
+  return id;
+}
+
+bool gmMachine::GetSource(uint32_t a_id, const char** a_text, const char** a_fileName) const {
+  for (const Source& s : m_sources) {
+    if (s.m_id != a_id) continue;
+    if (a_text) *a_text = s.m_text.c_str();
+    if (a_fileName) *a_fileName = s.m_fileName.c_str();
+    return true;
+  }
+  return false;
+}

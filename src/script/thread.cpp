@@ -1,0 +1,55 @@
+// gmThread: the value stack and what native functions read and push.
+#include <cstdlib>
+
+#include "script/machine.h"
+
+const gmVariable gmThread::s_null = gmVariable::Null();
+
+gmThread::~gmThread() { std::free(m_stack); }
+
+bool gmThread::Touch(int a_extra) {
+  int need = m_top + a_extra;
+  if (need <= m_size) return true;
+  int size = m_size > 0 ? m_size : GM_THREAD_INITIAL_STACK;
+  while (size < need) {
+    if (size * int(sizeof(gmVariable)) > GM_THREAD_MAX_GROW_BYTES) return false;
+    size *= 2;
+  }
+  auto* grown = static_cast<gmVariable*>(std::realloc(static_cast<void*>(m_stack), size_t(size) * sizeof(gmVariable)));
+  if (!grown) return false;
+  m_stack = grown;
+  m_size = size;
+  return true;
+}
+
+const char* gmThread::ParamString(int a_i, const char* a_default) const {
+  const gmVariable& v = Param(a_i);
+  return v.m_type == GM_STRING ? v.GetStringObject()->GetString() : a_default;
+}
+
+gmTableObject* gmThread::ParamTable(int a_i) const {
+  const gmVariable& v = Param(a_i);
+  return v.m_type == GM_TABLE ? v.GetTableObject() : nullptr;
+}
+
+gmFunctionObject* gmThread::ParamFunction(int a_i) const {
+  const gmVariable& v = Param(a_i);
+  return v.m_type == GM_FUNCTION ? v.GetFunctionObject() : nullptr;
+}
+
+gmFunctionObject* gmThread::GetFunctionObject() const {
+  const gmVariable& v = m_stack[m_base - 1];
+  return v.m_type == GM_FUNCTION ? v.GetFunctionObject() : nullptr;
+}
+
+void gmThread::PushNewString(const char* a_text, int a_length) {
+  gmStringObject* s = m_machine->AllocStringObject(a_text, a_length);
+  m_stack[m_top++] = gmVariable::String(s);
+}
+
+void gmThread::PushFunction(const gmFunctionObject* a_f) { m_stack[m_top++] = gmVariable::Object(GM_FUNCTION, a_f); }
+
+void gmThread::PushNewUser(void* a_user, int a_type) {
+  gmUserObject* u = m_machine->AllocUserObject(a_user, a_type);
+  m_stack[m_top++] = gmVariable::User(u);
+}
