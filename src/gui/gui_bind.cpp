@@ -287,7 +287,7 @@ int IsWindowActive(gmThread* t) {
 
 int DisplayTable(gmThread* t) {
     if (!CheckParam(t, 0, GM_TABLE)) return GM_EXCEPTION;
-    if (!CheckUserType(t, 1, t->GetMachine()->m_arrayType)) return GM_EXCEPTION;
+    if (!CheckUserType(t, 1, t->GetMachine()->GetArrayHooks().m_type)) return GM_EXCEPTION;
     int showFunctions;
     if (!OptionalInt(t, 2, 0, &showFunctions)) return GM_EXCEPTION;
     ScriptArrayState state(t, t->Param(1));

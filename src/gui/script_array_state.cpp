@@ -11,8 +11,9 @@ ScriptArrayState::ScriptArrayState(gmThread* thread, const gmVariable& array) : 
 
 int32_t ScriptArrayState::Length() const {
     gmMachine* machine = m_thread->GetMachine();
-    if (!machine->m_arrayLength || m_array.m_type != machine->m_arrayType) return 0;
-    return machine->m_arrayLength(m_array.GetUserObject());
+    const gmArrayHooks& array = machine->GetArrayHooks();
+    if (!array.m_length || m_array.m_type != array.m_type) return 0;
+    return array.m_length(m_array.GetUserObject());
 }
 
 int32_t ScriptArrayState::Named(int32_t d) const {

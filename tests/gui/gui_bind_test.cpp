@@ -208,7 +208,7 @@ TEST_F(GuiLibrary, ArgumentFormsAndMessages) {
     }
     auto typeIds = [&](std::string s) {
         const std::pair<const char*, int> ids[] = {
-            {"%L", g_lineGraphType}, {"%S", g_testSplineType}, {"%A", m->m_arrayType}};
+            {"%L", g_lineGraphType}, {"%S", g_testSplineType}, {"%A", m->GetArrayHooks().m_type}};
         for (const auto& id : ids)
             for (size_t at; (at = s.find(id.first)) != std::string::npos;) s.replace(at, 2, std::to_string(id.second));
         return s;
