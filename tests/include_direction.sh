@@ -12,8 +12,16 @@
 #   game                              the scenery: anything a piece can use
 #   devtools                          the engine's own tool windows
 #   app                               Core, the registration order, main
+# Within the runtime, libraries and bindings see only its embedding API:
+#   src/**/*_bind.*, src/host/bindings.*   from script/ only script/api.h
+#   src/script/lib/* (but core_lib.cpp,    script/api.h and the lib folder's
+#   which runs the machine's threads)      own headers
+#   render/bind_util.h                     gfx_bind.cpp's bridge to the
+#                                          machine until it moves to the
+#                                          toolkit: no other file includes it
 # Usage: include_direction.sh [REPO_ROOT]
 set -u
+shopt -s extglob
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root" || exit 2
 
@@ -61,6 +69,33 @@ done
 while IFS= read -r -d '' file; do
   check "$file" tools "script"
 done < <(find tools/gm -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+
+# Files that reach the runtime through api.h: file, the script/ headers it
+# may include (a pattern), their description.
+check_api() {
+  local file=$1 may=$2 what=$3 line target
+  while IFS= read -r line; do
+    target=${line#*\"}
+    target=${target%%\"*}
+    checked=$((checked + 1))
+    # shellcheck disable=SC2053
+    [[ $target == $may ]] && continue
+    echo "$file: may include from script/ only $what: $line"
+    bad=$((bad + 1))
+  done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"script/' "$file")
+}
+while IFS= read -r -d '' file; do
+  check_api "$file" "script/api.h" "script/api.h"
+done < <(find src -type f \( -name '*_bind.h' -o -name '*_bind.cpp' -o -path 'src/host/bindings.*' \) -print0)
+while IFS= read -r -d '' file; do
+  [ "$file" = src/script/lib/core_lib.cpp ] && continue
+  check_api "$file" "script/@(api.h|lib/*)" "script/api.h and script/lib/"
+done < <(find src/script/lib -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+while IFS= read -r file; do
+  [ "$file" = src/render/gfx_bind.cpp ] && continue
+  echo "$file: includes render/bind_util.h, gfx_bind.cpp's bridge (use host/bindings.h and render/vec_bind.h)"
+  bad=$((bad + 1))
+done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"render/bind_util\.h"' src tools || true)
 
 if [ "$checked" -eq 0 ]; then
   echo "no include between folders found: is $root the repository?"

@@ -8,7 +8,7 @@
 #include "render/line_graph_bind.h"
 #include "render/texture_bind.h"
 #include "render/vbo_bind.h"
-#include "script/machine.h"
+#include "script/api.h"
 #include "script/lib/standard_libs.h"
 
 namespace velm {
@@ -23,25 +23,25 @@ void RegisterScriptLibraries(gmMachine* machine) {
     RegisterWindowLibrary(machine);  // 11
     RegisterGfxLibrary(machine);     // 12
     // 13 "Gui": not built yet; it registers no type.
-    RegisterCam2dType(machine);                  // 14, type 13
-    RegisterCam3dType(machine);                  // 15, type 14
+    RegisterCam2dType(machine);                    // 14, type 13
+    RegisterCam3dType(machine);                    // 15, type 14
     // Types whose libraries are not built yet hold their ids here so that every
     // later id stays where scripts expect it; each library replaces its
     // placeholder registration when it lands.
-    machine->NewUserType("Perlin2d");            // 16, type 15: placeholder
-    machine->NewUserType("Sound");               // 17, type 16: placeholder
-    machine->NewUserType("SoundRecorder");       // 18, type 17: placeholder
-    machine->NewUserType("MicrophoneRecorder");  // 19, type 18: placeholder
-    RegisterTextureType(machine);                // 20, type 19
-    machine->NewUserType("VertexShader");        // 21, type 20: placeholder
-    machine->NewUserType("FragShader");          // 22, type 21: placeholder
-    RegisterVboType(machine);                    // 23, type 22
-    machine->NewUserType("Fbo");                 // 24, type 23: placeholder
-    machine->NewUserType("ShaderProgram");       // 25, type 24: placeholder
-    RegisterLineGraphType(machine);              // 26, type 25
-    machine->NewUserType("CubicSpline2d");       // 27, type 26: placeholder
-    machine->NewUserType("Particles2d");         // 28, type 27: placeholder
-    RegisterFontType(machine);                   // 29, type 28
+    gmNewUserType(machine, "Perlin2d");            // 16, type 15: placeholder
+    gmNewUserType(machine, "Sound");               // 17, type 16: placeholder
+    gmNewUserType(machine, "SoundRecorder");       // 18, type 17: placeholder
+    gmNewUserType(machine, "MicrophoneRecorder");  // 19, type 18: placeholder
+    RegisterTextureType(machine);                  // 20, type 19
+    gmNewUserType(machine, "VertexShader");        // 21, type 20: placeholder
+    gmNewUserType(machine, "FragShader");          // 22, type 21: placeholder
+    RegisterVboType(machine);                      // 23, type 22
+    gmNewUserType(machine, "Fbo");                 // 24, type 23: placeholder
+    gmNewUserType(machine, "ShaderProgram");       // 25, type 24: placeholder
+    RegisterLineGraphType(machine);                // 26, type 25
+    gmNewUserType(machine, "CubicSpline2d");       // 27, type 26: placeholder
+    gmNewUserType(machine, "Particles2d");         // 28, type 27: placeholder
+    RegisterFontType(machine);                     // 29, type 28
     // 30-39: the game's functions and types ("Waves" 29 to "InterestCurve" 37)
     // take their steps here as they land.
 }

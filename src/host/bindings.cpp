@@ -2,17 +2,6 @@
 
 namespace velm {
 
-bool CheckUserParam(gmThread* t, int index, int type) {
-    if (t->ParamType(index) == type) return true;
-    t->GetMachine()->AddLogEntry("expecting param %d as user type %d", index, type);
-    return false;
-}
-
-float FloatOrIntParam(gmThread* t, int index) {
-    const gmVariable& v = t->Param(index);
-    return v.m_type == GM_INT ? static_cast<float>(v.m_int) : v.m_float;
-}
-
 bool ReadV2Param(gmThread* t, float out[2]) {
     out[0] = out[1] = 0.0f;
     if (t->GetNumParams() == 0) return true;

@@ -1,43 +1,35 @@
 #pragma once
-// How engine functions and types meet scripts: argument checks with their
-// fixed messages, the shared parameter readers and result writers, and the
-// life cycle of engine objects held by script user objects.
+// The binding toolkit: how engine functions and types meet scripts. It adds
+// to the runtime's api.h (argument checks GM_CHECK_*, numbers, registration)
+// what every engine type shares: a script user object holds one reference to
+// its engine object, the collector's destruct releases it, and each machine
+// keeps its own id of each type.
 //
 // A native function: check the count, check each required parameter in order
 // (the first failure logs its message and returns GM_EXCEPTION), read optional
 // parameters only when passed, do the work, push at most one result, return GM_OK.
+//
+// An engine type is one table and its methods:
+//   int Draw(gmThread* t, Foo* foo) { ... }   // `this` checked by Method<>
+//   const gmFunctionEntry kFooMethods[] = {{"Draw", Method<Foo, Draw>, nullptr}};
+//   const EngineType kFooType = {"Foo", NewFoo, kFooMethods, gmCountOf(kFooMethods)};
+//   void RegisterFooType(gmMachine* m) { RegisterEngineType<Foo>(m, kFooType); }
 #include "core/handle.h"
-#include "script/lib/core_lib.h"
-#include "script/machine.h"
+#include "script/api.h"
 
 namespace velm {
 
-// "expecting %d param(s)"
-inline bool CheckNumParams(gmThread* t, int n) { return gmCheckNumParams(t, n); }
-// "expecting param %d as int|float|string|table|function|vec2|vec3"
-inline bool CheckParam(gmThread* t, int index, int type) { return gmCheckParamType(t, index, type); }
-// "expecting param %d as float or int"
-inline bool CheckFloatOrIntParam(gmThread* t, int index) { return gmCheckFloatOrIntParam(t, index); }
-// "expecting param %d as user type %d"
-bool CheckUserParam(gmThread* t, int index, int type);
+// ------------------------------------------------------------ engine types
 
-// A float or int parameter as float (call CheckFloatOrIntParam first).
-float FloatOrIntParam(gmThread* t, int index);
-
-// Truncates toward zero for engine use (pixels, counts, sizes); NaN and
-// values outside the int range give 0.
-inline int TruncToInt(float v) { return (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int>(v) : 0; }
-
-// Parameter 0 as a v2: no parameters gives (0, 0) and true; another type
-// gives (0, 0) and false.
-bool ReadV2Param(gmThread* t, float out[2]);
-bool ReadV3Param(gmThread* t, float out[3]);
-// Parameter `index` when passed (a float only), else the default.
-bool ReadOptionalFloatParam(gmThread* t, int index, float* out, float def);
-
-inline void PushV3(gmThread* t, float x, float y, float z) { t->PushV3(x, y, z); }
-// Pushes a new user object holding `object`; counts are the caller's business.
-inline void PushUserObject(gmThread* t, int type, void* object) { t->PushNewUser(object, type); }
+// A script type made from an engine class.
+struct EngineType {
+    const char* m_name;
+    gmCFunction m_constructor;  // the global of the type's name; null: none (objects come from elsewhere)
+    const gmFunctionEntry* m_methods;
+    int m_numMethods;
+    const gmOperatorEntry* m_operators = nullptr;  // member syntax for data, as "getdot"/"setdot"
+    int m_numOperators = 0;
+};
 
 // The trace callback of every engine type: engine objects hold no script values.
 bool CommonTrace(gmMachine* machine, gmUserObject* object, gmGarbageCollector* gc, int workLeft, int& workDone);
@@ -52,32 +44,89 @@ void ReleaseUserObject(gmMachine*, gmUserObject* object) {
     }
 }
 
-// Registers the type's callbacks the way every engine type does.
+// Registers T's script type on a machine in the one order (constructor
+// global, new type id, methods, operators, then the common trace and T's
+// release as callbacks, no as-string) and keeps the id for this machine.
 template <class T>
-void SetEngineTypeCallbacks(gmMachine* machine, int type) {
-    machine->GetTypes().SetCallbacks(type, CommonTrace, ReleaseUserObject<T>, nullptr);
+int RegisterEngineType(gmMachine* machine, const EngineType& type) {
+    const gmUserTypeDef def = {type.m_name,      type.m_constructor,  type.m_methods,
+                               type.m_numMethods, type.m_operators,    type.m_numOperators,
+                               CommonTrace,       ReleaseUserObject<T>, nullptr};
+    return gmRegisterUserType<T>(machine, def);
 }
 
-// Hands an engine object to a script: one more reference, then a user object.
+// This machine's id of T's script type; -1 when it has not registered it.
 template <class T>
-void PushEngineObject(gmThread* t, int type, T* object) {
+int TypeIdOf(gmMachine* machine) {
+    return gmTypeId<T>(machine);
+}
+
+// `this` of a method as a T, or null when `this` is a value of another type
+// (the method then fails without a message).
+template <class T>
+T* Self(gmThread* t) {
+    return gmSelf<T>(t);
+}
+
+// A method in a type's table: runs F(thread, self) when `this` is a T, else
+// fails without a message.
+template <class T, int (*F)(gmThread*, T*)>
+int Method(gmThread* t) {
+    return gmMethod<T, F>(t);
+}
+
+// Parameter `index` as a T, or null when it is not one.
+template <class T>
+T* UserParam(gmThread* t, int index) {
+    return gmUserParam<T>(t, index);
+}
+
+// "expecting param %d as user type %d" (with T's id) unless parameter `index` is a T.
+template <class T>
+bool CheckUserParam(gmThread* t, int index) {
+    return gmCheckUserParam<T>(t, index);
+}
+
+// ------------------------------------------------- readers and writers
+
+// Parameter 0 as a v2: no parameters gives (0, 0) and true; another type
+// gives (0, 0) and false.
+bool ReadV2Param(gmThread* t, float out[2]);
+bool ReadV3Param(gmThread* t, float out[3]);
+// Parameter `index` when passed (a float only), else the default.
+bool ReadOptionalFloatParam(gmThread* t, int index, float* out, float def);
+
+inline void PushV3(gmThread* t, float x, float y, float z) { t->PushV3(x, y, z); }
+// Pushes a new user object holding `object`; counts are the caller's business.
+inline void PushUserObject(gmThread* t, int type, void* object) { t->PushNewUser(object, type); }
+
+// Hands an engine object to a script: one more reference, then a user object
+// of T's type on the thread's machine. A machine that has not registered T
+// gets null (and an object that nobody else holds goes).
+template <class T>
+void PushEngineObject(gmThread* t, T* object) {
+    const int type = TypeIdOf<T>(t->GetMachine());
     object->AddRef();
+    if (type < GM_USER) {
+        object->Release();
+        t->PushNull();
+        return;
+    }
     PushUserObject(t, type, object);
 }
 
-// `this` of a method as the engine object of `type`, or null when `this` is
-// a value of another type (the method then fails without a message).
+// -------------------------- for gfx_bind.cpp until it moves to the toolkit
+inline bool CheckNumParams(gmThread* t, int n) { return gmCheckNumParams(t, n); }
+inline bool CheckParam(gmThread* t, int index, int type) { return gmCheckParam(t, index, type); }
+inline bool CheckFloatOrIntParam(gmThread* t, int index) { return gmCheckParam(t, index, GM_FLOAT_OR_INT); }
+inline float FloatOrIntParam(gmThread* t, int index) { return gmToFloat(t->Param(index)); }
+inline int TruncToInt(float v) { return gmFloatToIntOrZero(v); }
+// Stands where a type id was passed: the type now follows from T.
 template <class T>
-T* ThisObject(gmThread* t, int type) {
-    const gmVariable* self = t->GetThis();
-    if (self->m_type != type) return nullptr;
-    return static_cast<T*>(self->GetUserObject()->m_user);
-}
-
-// Parameter `index` as the engine object of `type` (check it first).
+struct EngineTypeTag {};
 template <class T>
-T* UserParam(gmThread* t, int index) {
-    return static_cast<T*>(t->Param(index).GetUserObject()->m_user);
+void PushEngineObject(gmThread* t, EngineTypeTag<T>, T* object) {
+    PushEngineObject(t, object);
 }
 
 }  // namespace velm

@@ -12,8 +12,8 @@ namespace {
 
 // The three mouse button tests share their checks.
 int MouseTest(gmThread* t, bool (Input::*test)(int) const) {
-    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
-    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_INT);
     t->PushInt(g_input && (g_input->*test)(t->ParamInt(0)) ? 1 : 0);
     return GM_OK;
 }
@@ -35,34 +35,29 @@ int GetMousePosRel(gmThread* t) {
 int SetMousePos(gmThread* t) {
     float x, y;
     if (t->GetNumParams() == 1) {
-        if (t->ParamType(0) != GM_VEC2) {
-            t->GetMachine()->AddLogEntry("expecting param %d as vec2", 0);
-            return GM_EXCEPTION;
-        }
+        GM_CHECK_PARAM(t, 0, GM_VEC2);
         x = t->Param(0).m_float;
         y = t->Param(0).m_y;
     } else if (t->GetNumParams() == 2) {
         // Either parameter of the wrong type is reported as parameter 0.
-        for (int i = 0; i < 2; ++i) {
-            if (t->ParamType(i) != GM_FLOAT && t->ParamType(i) != GM_INT) {
-                t->GetMachine()->AddLogEntry("expecting param %d as float or int", 0);
-                return GM_EXCEPTION;
-            }
+        if (!gmIsNumber(t->Param(0)) || !gmIsNumber(t->Param(1))) {
+            gmParamError(t, 0, GM_FLOAT_OR_INT);
+            return GM_EXCEPTION;
         }
-        x = FloatOrIntParam(t, 0);
-        y = FloatOrIntParam(t, 1);
+        x = gmToFloat(t->Param(0));
+        y = gmToFloat(t->Param(1));
     } else {
         return GM_EXCEPTION;
     }
     // Script coordinates are bottom-up like GetMousePos.
     int height = g_window ? g_window->m_height : 0;
-    SDL_WarpMouse(Uint16(TruncToInt(x)), Uint16(height - TruncToInt(y)));
+    SDL_WarpMouse(Uint16(gmFloatToIntOrZero(x)), Uint16(height - gmFloatToIntOrZero(y)));
     return GM_OK;
 }
 
 int DidMouseWheelHit(gmThread* t) {
-    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
-    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_INT);
     int which = t->ParamInt(0);
     // Only 0 (up) and 1 (down) mean something; other values read as no hit.
     bool hit = g_input && ((which == 0 && g_input->m_wheelUp) || (which == 1 && g_input->m_wheelDown));
@@ -71,15 +66,15 @@ int DidMouseWheelHit(gmThread* t) {
 }
 
 int DidMouseDoubleClick(gmThread* t) {
-    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
-    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_INT);
     t->PushInt(g_input && g_input->m_doubleClicked ? 1 : 0);
     return GM_OK;
 }
 
 int KeyTest(gmThread* t, bool (Input::*test)(const std::string&) const) {
-    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
-    if (!CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
     t->PushInt(g_input && (g_input->*test)(t->ParamString(0)) ? 1 : 0);
     return GM_OK;
 }
@@ -105,7 +100,7 @@ const gmFunctionEntry kInputLibrary[] = {
 }  // namespace
 
 void RegisterInputLibrary(gmMachine* machine) {
-    machine->AddLibrary("Input", kInputLibrary, int(sizeof kInputLibrary / sizeof kInputLibrary[0]));
+    gmAddLibrary(machine, "Input", kInputLibrary);
 }
 
 }  // namespace velm

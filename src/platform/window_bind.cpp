@@ -34,8 +34,8 @@ int IsFullScreen(gmThread* t) {
 }
 
 int SetTitle(gmThread* t) {
-    if (!CheckNumParams(t, 1)) return GM_EXCEPTION;
-    if (!CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
     SDL_WM_SetCaption(t->ParamString(0), nullptr);
     return GM_OK;
 }
@@ -53,7 +53,7 @@ const gmFunctionEntry kWindowLibrary[] = {
 }  // namespace
 
 void RegisterWindowLibrary(gmMachine* machine) {
-    machine->AddLibrary("Window", kWindowLibrary, int(sizeof kWindowLibrary / sizeof kWindowLibrary[0]));
+    gmAddLibrary(machine, "Window", kWindowLibrary);
 }
 
 }  // namespace velm

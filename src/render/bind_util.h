@@ -1,24 +1,15 @@
 #pragma once
-// Small readers shared by the rendering bindings.
+// For gfx_bind.cpp until it moves to the toolkit: what it still takes from
+// here (the vector readers, the machine it registers "Gfx" with, and the name
+// it pushes new Vbo objects under). Other bindings include host/bindings.h
+// and render/vec_bind.h.
 #include "host/bindings.h"
-#include "render/vec.h"
-#include "script/thread.h"
+#include "render/vec_bind.h"
+#include "script/machine.h"
 
 namespace velm {
 
-inline bool IsNumberParam(gmThread* t, int index) {
-    const int type = t->ParamType(index);
-    return type == GM_INT || type == GM_FLOAT;
-}
-
-// Parameter `index` as a vector (its type checked before).
-inline Vec2 V2Param(gmThread* t, int index) {
-    const gmVariable& v = t->Param(index);
-    return {v.m_float, v.m_y};
-}
-inline Vec3 V3Param(gmThread* t, int index) {
-    const gmVariable& v = t->Param(index);
-    return {v.m_float, v.m_y, v.m_z};
-}
+class Vbo;
+inline constexpr EngineTypeTag<Vbo> g_vboType{};
 
 }  // namespace velm

@@ -4,11 +4,8 @@
 
 #include "host/bindings.h"
 #include "render/font.h"
-#include "script/string_object.h"
 
 namespace velm {
-
-int g_fontType = 0;
 
 namespace {
 
@@ -19,63 +16,54 @@ std::string StringParam(gmThread* t, int index) {
 }
 
 int NewFont(gmThread* t) {
-    if (!CheckNumParams(t, 3)) return GM_EXCEPTION;
-    if (!CheckParam(t, 0, GM_STRING) || !CheckParam(t, 1, GM_INT) || !CheckParam(t, 2, GM_INT)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 3);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
+    GM_CHECK_PARAM(t, 1, GM_INT);
+    GM_CHECK_PARAM(t, 2, GM_INT);
     Font* font = new Font();
     font->Load(t->ParamString(0), t->ParamInt(1), t->ParamInt(2));
-    PushEngineObject(t, g_fontType, font);
+    PushEngineObject(t, font);
     return GM_OK;
 }
 
-Font* This(gmThread* t) { return ThisObject<Font>(t, g_fontType); }
-
-int Print(gmThread* t) {
-    Font* font = This(t);
-    if (!font) return GM_EXCEPTION;
-    if (!CheckNumParams(t, 2) || !CheckParam(t, 0, GM_STRING) || !CheckParam(t, 1, GM_VEC2)) return GM_EXCEPTION;
+int Print(gmThread* t, Font* font) {
+    GM_CHECK_NUM_PARAMS(t, 2);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
+    GM_CHECK_PARAM(t, 1, GM_VEC2);
     const gmVariable& pos = t->Param(1);
     font->Print(StringParam(t, 0), pos.m_float, pos.m_y);
     return GM_OK;
 }
 
-int GetTextDimen(gmThread* t) {
-    Font* font = This(t);
-    if (!font) return GM_EXCEPTION;
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+int GetTextDimen(gmThread* t, Font* font) {
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
     const Vec2 size = font->GetTextDimen(StringParam(t, 0));
     t->PushV2(size.x, size.y);
     return GM_OK;
 }
 
-int GetCharHeight(gmThread* t) {
-    Font* font = This(t);
-    if (!font) return GM_EXCEPTION;
+int GetCharHeight(gmThread* t, Font* font) {
     t->PushInt(font->m_charHeight);
     return GM_OK;
 }
 
-int GetCharWidth(gmThread* t) {
-    Font* font = This(t);
-    if (!font) return GM_EXCEPTION;
+int GetCharWidth(gmThread* t, Font* font) {
     t->PushInt(font->m_charWidth);
     return GM_OK;
 }
 
 const gmFunctionEntry kFontMethods[] = {
-    {"Print", Print, nullptr},
-    {"GetTextDimen", GetTextDimen, nullptr},
-    {"GetCharHeight", GetCharHeight, nullptr},
-    {"GetCharWidth", GetCharWidth, nullptr},
+    {"Print", Method<Font, Print>, nullptr},
+    {"GetTextDimen", Method<Font, GetTextDimen>, nullptr},
+    {"GetCharHeight", Method<Font, GetCharHeight>, nullptr},
+    {"GetCharWidth", Method<Font, GetCharWidth>, nullptr},
 };
+
+const EngineType kFontType = {"Font", NewFont, kFontMethods, gmCountOf(kFontMethods)};
 
 }  // namespace
 
-void RegisterFontType(gmMachine* machine) {
-    const gmFunctionEntry constructor = {"Font", NewFont, nullptr};
-    machine->AddLibrary(nullptr, &constructor, 1);
-    g_fontType = machine->NewUserType("Font");
-    machine->AddTypeMethods(g_fontType, kFontMethods, int(sizeof kFontMethods / sizeof kFontMethods[0]));
-    SetEngineTypeCallbacks<Font>(machine, g_fontType);
-}
+void RegisterFontType(gmMachine* machine) { RegisterEngineType<Font>(machine, kFontType); }
 
 }  // namespace velm

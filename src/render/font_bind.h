@@ -1,7 +1,6 @@
 #pragma once
 class gmMachine;
 namespace velm {
-// The script type "Font": fixed-width bitmap text. Its id, set at registration.
-extern int g_fontType;
+// The script type "Font": fixed-width bitmap text.
 void RegisterFontType(gmMachine* machine);
 }  // namespace velm

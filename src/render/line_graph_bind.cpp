@@ -3,18 +3,17 @@
 #include <new>
 
 #include "host/bindings.h"
-#include "render/bind_util.h"
 #include "render/line_graph.h"
+#include "render/vec_bind.h"
 
 namespace velm {
-
-int g_lineGraphType = 0;
 
 namespace {
 
 int NewLineGraph(gmThread* t) {
-    if (!CheckParam(t, 0, GM_FLOAT) || !CheckParam(t, 1, GM_FLOAT) || !CheckParam(t, 2, GM_VEC2))
-        return GM_EXCEPTION;
+    GM_CHECK_PARAM(t, 0, GM_FLOAT);
+    GM_CHECK_PARAM(t, 1, GM_FLOAT);
+    GM_CHECK_PARAM(t, 2, GM_VEC2);
     int maxValues = 128;
     if (t->GetNumParams() > 3) {
         if (t->ParamType(3) != GM_INT) return GM_EXCEPTION;
@@ -23,103 +22,69 @@ int NewLineGraph(gmThread* t) {
     const Vec2 size = V2Param(t, 2);
     LineGraph* graph = nullptr;
     try {
-        graph = new LineGraph(t->Param(0).m_float, t->Param(1).m_float, TruncToInt(size.x), TruncToInt(size.y),
-                              maxValues);
+        graph = new LineGraph(t->Param(0).m_float, t->Param(1).m_float, gmFloatToIntOrZero(size.x),
+                              gmFloatToIntOrZero(size.y), maxValues);
     } catch (const std::bad_alloc&) {
         // A capacity no memory can hold fails the call instead of the process.
         return GM_EXCEPTION;
     }
-    PushEngineObject(t, g_lineGraphType, graph);
+    PushEngineObject(t, graph);
     return GM_OK;
 }
-
-LineGraph* This(gmThread* t) { return ThisObject<LineGraph>(t, g_lineGraphType); }
 
 // Draw and DrawBG: one v2, the panel's top-left corner.
-int DrawAt(gmThread* t, void (LineGraph::*draw)(float, float)) {
-    LineGraph* graph = This(t);
-    if (!graph) return GM_EXCEPTION;
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_VEC2)) return GM_EXCEPTION;
+template <void (LineGraph::*F)(float, float)>
+int DrawAt(gmThread* t, LineGraph* graph) {
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_VEC2);
     const Vec2 pos = V2Param(t, 0);
-    (graph->*draw)(pos.x, pos.y);
+    (graph->*F)(pos.x, pos.y);
     return GM_OK;
 }
-
-int Draw(gmThread* t) { return DrawAt(t, &LineGraph::Draw); }
-int DrawBG(gmThread* t) { return DrawAt(t, &LineGraph::DrawBG); }
 
 // PushVal, SetMinVal, SetMaxVal: one float (an int is refused).
-bool FloatArg(gmThread* t, float* out) {
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_FLOAT)) return false;
-    *out = t->Param(0).m_float;
-    return true;
-}
-
-int PushVal(gmThread* t) {
-    LineGraph* graph = This(t);
-    float v;
-    if (!graph || !FloatArg(t, &v)) return GM_EXCEPTION;
-    graph->PushVal(v);
+template <void (*F)(LineGraph*, float)>
+int WithFloat(gmThread* t, LineGraph* graph) {
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_FLOAT);
+    F(graph, t->Param(0).m_float);
     return GM_OK;
 }
 
-int PopVal(gmThread* t) {
-    LineGraph* graph = This(t);
-    if (!graph) return GM_EXCEPTION;
+void PushVal(LineGraph* graph, float v) { graph->PushVal(v); }
+void SetMinVal(LineGraph* graph, float v) { graph->m_minVal = v; }
+void SetMaxVal(LineGraph* graph, float v) { graph->m_maxVal = v; }
+
+int PopVal(gmThread*, LineGraph* graph) {
     graph->PopVal();
     return GM_OK;
 }
 
-int Clear(gmThread* t) {
-    LineGraph* graph = This(t);
-    if (!graph) return GM_EXCEPTION;
+int Clear(gmThread*, LineGraph* graph) {
     graph->Clear();
     return GM_OK;
 }
 
-int SetMinVal(gmThread* t) {
-    LineGraph* graph = This(t);
-    float v;
-    if (!graph || !FloatArg(t, &v)) return GM_EXCEPTION;
-    graph->m_minVal = v;
-    return GM_OK;
-}
-
-int SetMaxVal(gmThread* t) {
-    LineGraph* graph = This(t);
-    float v;
-    if (!graph || !FloatArg(t, &v)) return GM_EXCEPTION;
-    graph->m_maxVal = v;
-    return GM_OK;
-}
-
-int Dimen(gmThread* t) {
-    LineGraph* graph = This(t);
-    if (!graph) return GM_EXCEPTION;
+int Dimen(gmThread* t, LineGraph* graph) {
     t->PushV2(static_cast<float>(graph->m_width), static_cast<float>(graph->m_height));
     return GM_OK;
 }
 
 const gmFunctionEntry kLineGraphMethods[] = {
-    {"Draw", Draw, nullptr},
-    {"DrawBG", DrawBG, nullptr},
-    {"PushVal", PushVal, nullptr},
-    {"PopVal", PopVal, nullptr},
-    {"Clear", Clear, nullptr},
-    {"SetMinVal", SetMinVal, nullptr},
-    {"SetMaxVal", SetMaxVal, nullptr},
-    {"Dimen", Dimen, nullptr},
+    {"Draw", Method<LineGraph, DrawAt<&LineGraph::Draw>>, nullptr},
+    {"DrawBG", Method<LineGraph, DrawAt<&LineGraph::DrawBG>>, nullptr},
+    {"PushVal", Method<LineGraph, WithFloat<PushVal>>, nullptr},
+    {"PopVal", Method<LineGraph, PopVal>, nullptr},
+    {"Clear", Method<LineGraph, Clear>, nullptr},
+    {"SetMinVal", Method<LineGraph, WithFloat<SetMinVal>>, nullptr},
+    {"SetMaxVal", Method<LineGraph, WithFloat<SetMaxVal>>, nullptr},
+    {"Dimen", Method<LineGraph, Dimen>, nullptr},
 };
+
+const EngineType kLineGraphType = {"LineGraph", NewLineGraph, kLineGraphMethods, gmCountOf(kLineGraphMethods)};
 
 }  // namespace
 
-void RegisterLineGraphType(gmMachine* machine) {
-    const gmFunctionEntry constructor = {"LineGraph", NewLineGraph, nullptr};
-    machine->AddLibrary(nullptr, &constructor, 1);
-    g_lineGraphType = machine->NewUserType("LineGraph");
-    machine->AddTypeMethods(g_lineGraphType, kLineGraphMethods,
-                            int(sizeof kLineGraphMethods / sizeof kLineGraphMethods[0]));
-    SetEngineTypeCallbacks<LineGraph>(machine, g_lineGraphType);
-}
+void RegisterLineGraphType(gmMachine* machine) { RegisterEngineType<LineGraph>(machine, kLineGraphType); }
 
 }  // namespace velm

@@ -5,37 +5,30 @@
 
 namespace velm {
 
-int g_vboType = 0;
-
 namespace {
 
-int Bind(gmThread* t) {
-    Vbo* vbo = ThisObject<Vbo>(t, g_vboType);
-    if (!vbo) return GM_EXCEPTION;
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+int Bind(gmThread* t, Vbo* vbo) {
+    GM_CHECK_NUM_PARAMS(t, 1);
+    GM_CHECK_PARAM(t, 0, GM_INT);
     vbo->Bind(t->ParamInt(0));
     return GM_OK;
 }
 
-int Unbind(gmThread* t) {
-    Vbo* vbo = ThisObject<Vbo>(t, g_vboType);
-    if (!vbo) return GM_EXCEPTION;
+int Unbind(gmThread*, Vbo* vbo) {
     vbo->Unbind();
     return GM_OK;
 }
 
 const gmFunctionEntry kVboMethods[] = {
-    {"Bind", Bind, nullptr},
-    {"Unbind", Unbind, nullptr},
+    {"Bind", Method<Vbo, Bind>, nullptr},
+    {"Unbind", Method<Vbo, Unbind>, nullptr},
 };
+
+// No constructor global: buffers come from Gfx.LoadObjVbo.
+const EngineType kVboType = {"Vbo", nullptr, kVboMethods, gmCountOf(kVboMethods)};
 
 }  // namespace
 
-void RegisterVboType(gmMachine* machine) {
-    // No constructor global: buffers come from Gfx.LoadObjVbo.
-    g_vboType = machine->NewUserType("Vbo");
-    machine->AddTypeMethods(g_vboType, kVboMethods, int(sizeof kVboMethods / sizeof kVboMethods[0]));
-    SetEngineTypeCallbacks<Vbo>(machine, g_vboType);
-}
+void RegisterVboType(gmMachine* machine) { RegisterEngineType<Vbo>(machine, kVboType); }
 
 }  // namespace velm

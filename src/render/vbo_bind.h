@@ -2,7 +2,6 @@
 class gmMachine;
 namespace velm {
 // The script type "Vbo": no constructor (Gfx.LoadObjVbo makes them), methods
-// Bind and Unbind. Its id, set at registration.
-extern int g_vboType;
+// Bind and Unbind.
 void RegisterVboType(gmMachine* machine);
 }  // namespace velm

@@ -29,8 +29,9 @@ void gmMachine::Reset() {
   m_log.clear();
   m_heap.GC().ResetSettings(gmGarbageCollector::kResetWork, gmGarbageCollector::kResetDestructs);
   m_sources.clear();
-  // The array type is registered again with the libraries.
+  // The array type and the native types are registered again with the libraries.
   m_arrayHooks = gmArrayHooks();
+  m_slotTypeIds.clear();
   m_time = 0;
   m_nextThreadId = 0;
   InitRuntime();

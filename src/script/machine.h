@@ -29,17 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "script/api.h"  // gmFunctionEntry
 #include "script/function_object.h"
 #include "script/heap.h"
 #include "script/thread.h"
 #include "script/types.h"
-
-// One row of a registration table: script name, native function, user word.
-struct gmFunctionEntry {
-  const char* m_name;
-  gmCFunction m_function;
-  void* m_userData;
-};
 
 // Machine events: 0 before a collection cycle, 1 thread exception, 2 thread
 // created, 3 thread destroyed. The result matters only for event 1.
@@ -198,6 +192,21 @@ class gmMachine {
   // Sets a global (null removes) without letting the collector run meanwhile.
   void SetGlobal(const char* a_name, const gmVariable& a_value);
   gmVariable GetGlobal(const char* a_name);
+
+  // Ids of this machine's native user types by process-wide slot (api.h's
+  // gmTypeSlot): two machines may register their types in different orders.
+  // -1 for a slot the machine has not registered; Reset forgets them all.
+  int GetSlotTypeId(int a_slot) const {
+    return a_slot >= 0 && size_t(a_slot) < m_slotTypeIds.size() ? m_slotTypeIds[size_t(a_slot)] : -1;
+  }
+  void SetSlotTypeId(int a_slot, int a_type) {
+    if (size_t(a_slot) >= m_slotTypeIds.size()) m_slotTypeIds.resize(size_t(a_slot) + 1, -1);
+    m_slotTypeIds[size_t(a_slot)] = a_type;
+  }
+  std::vector<int> m_slotTypeIds;
+  // The state of the machine's random generator (api.h's gmRand): a new
+  // machine starts at 1; Reset keeps it.
+  uint32_t m_randomState = 1;
 
   // A growable buffer for building texts (string concatenation) without
   // allocating on every operation.

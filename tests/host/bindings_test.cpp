@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "script/machine.h"
+
 namespace {
 
 using velm::StrongHandle;
@@ -20,11 +22,11 @@ std::string TakeLog(gmMachine& m) {
 int g_checkType = 0;
 
 int CheckOne(gmThread* t) {
-    if (!velm::CheckNumParams(t, 1)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 1);
     switch (g_checkType) {
-        case -1: if (!velm::CheckFloatOrIntParam(t, 0)) return GM_EXCEPTION; break;
-        case -2: if (!velm::CheckUserParam(t, 0, 25)) return GM_EXCEPTION; break;
-        default: if (!velm::CheckParam(t, 0, g_checkType)) return GM_EXCEPTION; break;
+        case -1: GM_CHECK_PARAM(t, 0, GM_FLOAT_OR_INT); break;
+        case -2: GM_CHECK_PARAM(t, 0, 25); break;
+        default: GM_CHECK_PARAM(t, 0, g_checkType); break;
     }
     t->PushInt(1);
     return GM_OK;
@@ -130,40 +132,37 @@ struct Thing : velm::HandledObj<Thing> {
     int m_value = 7;
 };
 int Thing::s_alive = 0;
-int g_thingType = 0;
 StrongHandle<Thing> g_kept;
 
 int NewThing(gmThread* t) {
-    velm::PushEngineObject(t, g_thingType, new Thing());
+    velm::PushEngineObject(t, new Thing());
     return GM_OK;
 }
 int ThingValue(gmThread* t) {
-    Thing* self = velm::ThisObject<Thing>(t, g_thingType);
+    Thing* self = velm::Self<Thing>(t);
     if (!self) return GM_EXCEPTION;
     t->PushInt(self->m_value);
     return GM_OK;
 }
 int Keep(gmThread* t) {
-    if (!velm::CheckUserParam(t, 0, g_thingType)) return GM_EXCEPTION;
+    if (!velm::CheckUserParam<Thing>(t, 0)) return GM_EXCEPTION;
     g_kept = velm::UserParam<Thing>(t, 0);
     return GM_OK;
 }
 
+const gmFunctionEntry kThingMethods[] = {{"Value", ThingValue, nullptr}};
+const velm::EngineType kThingType = {"Thing", NewThing, kThingMethods, gmCountOf(kThingMethods)};
+const gmFunctionEntry kKeep[] = {{"Keep", Keep, nullptr}};
+
 void RegisterThing(gmMachine& m) {
-    gmFunctionEntry ctor = {"Thing", NewThing, nullptr};
-    m.AddLibrary(nullptr, &ctor, 1);
-    g_thingType = m.NewUserType("Thing");
-    gmFunctionEntry methods[] = {{"Value", ThingValue, nullptr}};
-    m.AddTypeMethods(g_thingType, methods, 1);
-    velm::SetEngineTypeCallbacks<Thing>(&m, g_thingType);
-    gmFunctionEntry keep = {"Keep", Keep, nullptr};
-    m.AddLibrary(nullptr, &keep, 1);
+    velm::RegisterEngineType<Thing>(&m, kThingType);
+    gmAddLibrary(&m, nullptr, kKeep);
 }
 
 TEST(BindingLifeCycle, DroppedObjectGoesAtFullCollection) {
     gmMachine m;
     RegisterThing(m);
-    EXPECT_EQ(g_thingType, 9);  // host types start after "gmState"
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&m), 9);  // host types start after "gmState"
     m.RunText("t = Thing(); print(t.Value()); t = null;");
     EXPECT_EQ(Thing::s_alive, 1);
     m.FullCollect();
@@ -198,12 +197,153 @@ TEST(BindingLifeCycle, MethodOnAnotherValueFailsCleanly) {
 TEST(BindingLifeCycle, TypeIdsRestartAfterReset) {
     gmMachine m;
     RegisterThing(m);
-    int first = g_thingType;
+    int first = velm::TypeIdOf<Thing>(&m);
     m.RunText("keep = Thing();");
     m.Reset();
     EXPECT_EQ(Thing::s_alive, 0);  // the reset released the engine object
     RegisterThing(m);
-    EXPECT_EQ(g_thingType, first);
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&m), first);
+}
+
+// A second engine type: no constructor global (MakeGadget hands them out),
+// a method and a data member read through its "getdot" operator.
+struct Gadget : velm::HandledObj<Gadget> {
+    static int s_alive;
+    Gadget() { ++s_alive; }
+    ~Gadget() { --s_alive; }
+    int m_size = 3;
+};
+int Gadget::s_alive = 0;
+
+int MakeGadget(gmThread* t) {
+    velm::PushEngineObject(t, new Gadget());
+    return GM_OK;
+}
+int GadgetSize(gmThread* t, Gadget* gadget) {
+    t->PushInt(gadget->m_size);
+    return GM_OK;
+}
+void GadgetGetDot(gmThread* t, gmVariable* operands) {
+    const Gadget* gadget = gmUserValue<Gadget>(t, operands[0]);
+    const gmVariable& name = operands[1];
+    if (gadget && name.m_type == GM_STRING && std::string(name.GetStringObject()->GetString()) == "size")
+        operands[0].SetInt(gadget->m_size);
+    else
+        operands[0].SetNull();
+}
+
+const gmFunctionEntry kGadgetMethods[] = {{"Size", velm::Method<Gadget, GadgetSize>, nullptr}};
+const gmOperatorEntry kGadgetOperators[] = {{GM_OP_GETDOT, GadgetGetDot}};
+const velm::EngineType kGadgetType = {
+    "Gadget", nullptr, kGadgetMethods, gmCountOf(kGadgetMethods), kGadgetOperators, gmCountOf(kGadgetOperators),
+};
+const gmFunctionEntry kMakeGadget[] = {{"MakeGadget", MakeGadget, nullptr}};
+
+void RegisterGadget(gmMachine& m) {
+    velm::RegisterEngineType<Gadget>(&m, kGadgetType);
+    gmAddLibrary(&m, nullptr, kMakeGadget);
+}
+
+int GlobalInt(gmMachine& m, const char* name) {
+    const gmVariable v = m.GetGlobal(name);
+    EXPECT_EQ(v.m_type, GM_INT) << name;
+    return v.m_int;
+}
+
+TEST(BindingToolkit, EngineTypeFromATable) {
+    gmMachine m;
+    RegisterThing(m);
+    RegisterGadget(m);
+    EXPECT_EQ(velm::TypeIdOf<Gadget>(&m), 10);
+    EXPECT_EQ(m.GetGlobal("Gadget").m_type, GM_NULL);  // no constructor global
+    m.RunText("global g = MakeGadget(); global id = typeId(g); global size = g.Size(); global field = g.size;"
+              "MakeGadget();");
+    EXPECT_EQ(TakeLog(m), "");
+    EXPECT_EQ(GlobalInt(m, "id"), 10);
+    EXPECT_EQ(GlobalInt(m, "size"), 3);
+    EXPECT_EQ(GlobalInt(m, "field"), 3);
+    // The dropped one goes at the next full collection; the one a global
+    // holds stays, and goes with its last reference.
+    EXPECT_EQ(Gadget::s_alive, 2);
+    m.FullCollect();
+    EXPECT_EQ(Gadget::s_alive, 1);
+    StrongHandle<Gadget> held(static_cast<Gadget*>(m.GetGlobal("g").GetUserObject()->m_user));
+    EXPECT_EQ(held->m_refCount, 2);
+    m.SetGlobal("g", gmVariable::Null());
+    m.FullCollect();
+    EXPECT_EQ(Gadget::s_alive, 1);
+    EXPECT_EQ(held->m_refCount, 1);
+    held.Reset();
+    EXPECT_EQ(Gadget::s_alive, 0);
+}
+
+TEST(BindingToolkit, EachMachineKeepsItsOwnTypeIds) {
+    gmMachine first, second;
+    RegisterThing(first);
+    RegisterGadget(first);
+    RegisterGadget(second);
+    RegisterThing(second);
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&first), 9);
+    EXPECT_EQ(velm::TypeIdOf<Thing>(&second), 10);
+    EXPECT_EQ(velm::TypeIdOf<Gadget>(&second), 9);
+    for (gmMachine* m : {&first, &second}) {
+        SCOPED_TRACE(m == &first ? "first" : "second");
+        m->RunText("t = Thing(); global id = typeId(t); global value = t.Value(); Keep(t);"
+                   "global size = MakeGadget().Size();");
+        EXPECT_EQ(TakeLog(*m), "");
+        EXPECT_EQ(GlobalInt(*m, "id"), velm::TypeIdOf<Thing>(m));
+        EXPECT_EQ(GlobalInt(*m, "value"), 7);
+        EXPECT_EQ(GlobalInt(*m, "size"), 3);
+        ASSERT_TRUE(g_kept);
+        g_kept.Reset();
+        m->RunText("Keep(MakeGadget());");
+        const std::string expected = "expecting param 0 as user type " + std::to_string(velm::TypeIdOf<Thing>(m));
+        EXPECT_EQ(TakeLog(*m).rfind(expected + "\r\n", 0), 0u);
+    }
+}
+
+TEST(BindingToolkit, MethodOnAValueOfAnotherTypeFailsWithoutAMessage) {
+    gmMachine m;
+    RegisterThing(m);
+    RegisterGadget(m);
+    const char* const calls[] = {
+        "global f = Thing().Value; g = MakeGadget(); g:f();",  // another engine type
+        "global f = Thing().Value; x = {}; x:f();",             // a table
+        "global f = MakeGadget().Size; f();",                   // null
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        m.RunText((std::string(call) + " global reached = 1;").c_str());
+        ASSERT_FALSE(m.GetLog().empty());
+        // Only the machine's own report: a line end, then the location.
+        EXPECT_EQ(m.GetLog()[0].rfind("\r\n", 0), 0u) << m.GetLog()[0];
+        EXPECT_EQ(m.GetGlobal("reached").m_type, GM_NULL);
+        m.ClearLog();
+    }
+}
+
+Gadget* g_shared = nullptr;
+int PushShared(gmThread* t) {
+    velm::PushEngineObject(t, g_shared);
+    return GM_OK;
+}
+
+TEST(BindingToolkit, PushOnAMachineWithoutTheTypeGivesNull) {
+    gmMachine m;
+    const gmFunctionEntry push[] = {{"PushShared", PushShared, nullptr}};
+    gmAddLibrary(&m, nullptr, kMakeGadget);  // the type itself is not registered
+    gmAddLibrary(&m, nullptr, push);
+    m.RunText("global g = MakeGadget();");
+    EXPECT_EQ(TakeLog(m), "");
+    EXPECT_EQ(m.GetGlobal("g").m_type, GM_NULL);
+    EXPECT_EQ(Gadget::s_alive, 0);  // nobody held the new object
+    // An object engine code holds keeps its count.
+    StrongHandle<Gadget> held(new Gadget());
+    g_shared = held.Get();
+    m.RunText("global s = PushShared();");
+    EXPECT_EQ(m.GetGlobal("s").m_type, GM_NULL);
+    EXPECT_EQ(held->m_refCount, 1);
+    g_shared = nullptr;
 }
 
 }  // namespace

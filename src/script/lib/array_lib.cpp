@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "script/lib/lib_util.h"
+#include "script/api.h"
 
 namespace {
 
@@ -17,14 +17,6 @@ struct gmArray {
 // Larger arrays fail instead of taking the process down on a failed allocation.
 constexpr int kMaxElements = 1 << 24;
 
-// The array behind a value of the machine's array type, else null (a method
-// value called with another `this`).
-gmArray* ArrayOf(gmThread* a_thread, const gmVariable& a_v) {
-  const int type = a_thread->GetMachine()->GetArrayHooks().m_type;
-  if (type < GM_USER || a_v.m_type != type) return nullptr;
-  return static_cast<gmArray*>(a_v.GetUserObject()->m_user);
-}
-
 void SetNulls(gmVariable* a_v, int a_n) {
   for (int i = 0; i < a_n; ++i) a_v[i].SetNull();
 }
@@ -33,14 +25,12 @@ void SetNulls(gmVariable* a_v, int a_n) {
 // began: a reference an array lets go of (overwritten or dropped) is shaded,
 // as the table and the interpreter do, since a thread may still hold it.
 void ShadeDropped(gmThread* a_thread, const gmVariable* a_v, int a_n) {
-  gmGarbageCollector& gc = a_thread->GetMachine()->GetGC();
-  if (!gc.IsRunning()) return;
-  for (int i = 0; i < a_n; ++i) gc.ShadeVariable(a_v[i]);
+  gmWriteBarrier(a_thread->GetMachine(), a_v, a_n);
 }
 
 gmVariable* AllocElements(gmMachine* a_machine, int a_count) {
   if (a_count <= 0) return nullptr;
-  gmVariable* e = static_cast<gmVariable*>(a_machine->GetHeap().Alloc(sizeof(gmVariable) * size_t(a_count)));
+  gmVariable* e = static_cast<gmVariable*>(gmAllocMemory(a_machine, sizeof(gmVariable) * size_t(a_count)));
   SetNulls(e, a_count);
   return e;
 }
@@ -54,23 +44,19 @@ int Array_new(gmThread* a_thread) {
   if (size < 0) size = 0;
   if (size > kMaxElements) return GM_EXCEPTION;
   gmMachine* machine = a_thread->GetMachine();
-  gmArray* array = static_cast<gmArray*>(machine->GetHeap().Alloc(sizeof(gmArray)));
+  gmArray* array = static_cast<gmArray*>(gmAllocMemory(machine, sizeof(gmArray)));
   array->m_elements = AllocElements(machine, size);
   array->m_count = size;
-  a_thread->PushNewUser(array, machine->GetArrayHooks().m_type);
+  gmPushNewUser(a_thread, array);
   return GM_OK;
 }
 
-int Array_Size(gmThread* a_thread) {
-  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
-  if (!array) return GM_EXCEPTION;
-  a_thread->PushInt(array->m_count);
+int Array_Size(gmThread* a_thread, gmArray* a_array) {
+  a_thread->PushInt(a_array->m_count);
   return GM_OK;
 }
 
-int Array_Resize(gmThread* a_thread) {
-  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
-  if (!array) return GM_EXCEPTION;
+int Array_Resize(gmThread* a_thread, gmArray* a_array) {
   int n = 0;
   if (a_thread->GetNumParams() > 0) {
     if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
@@ -78,22 +64,23 @@ int Array_Resize(gmThread* a_thread) {
   }
   if (n < 0) n = 0;
   if (n > kMaxElements) return GM_EXCEPTION;
-  if (n == array->m_count) return GM_OK;
+  if (n == a_array->m_count) return GM_OK;
   gmMachine* machine = a_thread->GetMachine();
   gmVariable* e = AllocElements(machine, n);
-  const int keep = n < array->m_count ? n : array->m_count;
-  ShadeDropped(a_thread, array->m_elements + keep, array->m_count - keep);
-  if (keep > 0) std::memcpy(static_cast<void*>(e), array->m_elements, sizeof(gmVariable) * size_t(keep));
-  machine->GetHeap().Free(array->m_elements);
-  array->m_elements = e;
-  array->m_count = n;
+  const int keep = n < a_array->m_count ? n : a_array->m_count;
+  ShadeDropped(a_thread, a_array->m_elements + keep, a_array->m_count - keep);
+  if (keep > 0) std::memcpy(static_cast<void*>(e), a_array->m_elements, sizeof(gmVariable) * size_t(keep));
+  gmFreeMemory(machine, a_array->m_elements);
+  a_array->m_elements = e;
+  a_array->m_count = n;
   return GM_OK;
 }
 
+// Shift and Move check their parameters before `this`.
 int Array_Shift(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  gmArray* array = gmSelf<gmArray>(a_thread);
   if (!array) return GM_EXCEPTION;
   const int64_t n = a_thread->ParamInt(0);
   const int count = array->m_count;
@@ -118,11 +105,11 @@ int Array_Shift(gmThread* a_thread) {
 }
 
 int Array_Move(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(3);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  GM_LIB_CHECK_TYPE(1, GM_INT);
-  GM_LIB_CHECK_TYPE(2, GM_INT);
-  gmArray* array = ArrayOf(a_thread, *a_thread->GetThis());
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_INT);
+  GM_CHECK_PARAM(a_thread, 2, GM_INT);
+  gmArray* array = gmSelf<gmArray>(a_thread);
   if (!array) return GM_EXCEPTION;
   // 64 bits: clipping sums of two ints must not overflow.
   int64_t dst = a_thread->ParamInt(0), src = a_thread->ParamInt(1), count = a_thread->ParamInt(2);
@@ -149,7 +136,7 @@ int Array_Move(gmThread* a_thread) {
 
 // a[i]: null outside the array or for an index that is not an int.
 void Array_GetInd(gmThread* a_thread, gmVariable* a_operands) {
-  gmArray* array = ArrayOf(a_thread, a_operands[0]);
+  gmArray* array = gmUserValue<gmArray>(a_thread, a_operands[0]);
   const gmVariable& index = a_operands[1];
   if (!array || index.m_type != GM_INT || index.m_int < 0 || index.m_int >= array->m_count) {
     a_operands[0].SetNull();
@@ -160,7 +147,7 @@ void Array_GetInd(gmThread* a_thread, gmVariable* a_operands) {
 
 // a[i] = v: arrays never grow by assignment; other indices are ignored.
 void Array_SetInd(gmThread* a_thread, gmVariable* a_operands) {
-  gmArray* array = ArrayOf(a_thread, a_operands[0]);
+  gmArray* array = gmUserValue<gmArray>(a_thread, a_operands[0]);
   const gmVariable& index = a_operands[1];
   if (!array || index.m_type != GM_INT || index.m_int < 0 || index.m_int >= array->m_count) return;
   ShadeDropped(a_thread, array->m_elements + index.m_int, 1);
@@ -169,7 +156,7 @@ void Array_SetInd(gmThread* a_thread, gmVariable* a_operands) {
 
 bool Array_Trace(gmMachine*, gmUserObject* a_object, gmGarbageCollector* a_gc, int, int& a_workDone) {
   const gmArray* array = static_cast<const gmArray*>(a_object->m_user);
-  for (int i = 0; i < array->m_count; ++i) a_gc->MarkVariable(array->m_elements[i]);
+  gmMarkVariables(a_gc, array->m_elements, array->m_count);
   a_workDone += array->m_count + 1;
   return true;
 }
@@ -177,8 +164,8 @@ bool Array_Trace(gmMachine*, gmUserObject* a_object, gmGarbageCollector* a_gc, i
 void Array_Destruct(gmMachine* a_machine, gmUserObject* a_object) {
   gmArray* array = static_cast<gmArray*>(a_object->m_user);
   if (!array) return;
-  a_machine->GetHeap().Free(array->m_elements);
-  a_machine->GetHeap().Free(array);
+  gmFreeMemory(a_machine, array->m_elements);
+  gmFreeMemory(a_machine, array);
   a_object->m_user = nullptr;
 }
 
@@ -187,27 +174,28 @@ int Array_Length(gmUserObject* a_object) {
   return array ? array->m_count : 0;
 }
 
-const gmFunctionEntry kConstructor[] = {{"array", Array_new, nullptr}};
-
 const gmFunctionEntry kMethods[] = {
-    {"Size", Array_Size, nullptr},
-    {"Resize", Array_Resize, nullptr},
+    {"Size", gmMethod<gmArray, Array_Size>, nullptr},
+    {"Resize", gmMethod<gmArray, Array_Resize>, nullptr},
     {"Shift", Array_Shift, nullptr},
     {"Move", Array_Move, nullptr},
+};
+
+// The index operators never grow the array.
+const gmOperatorEntry kOperators[] = {
+    {GM_OP_GETIND, Array_GetInd},
+    {GM_OP_SETIND, Array_SetInd},
+};
+
+const gmUserTypeDef kArrayType = {
+    "array", Array_new, kMethods, gmCountOf(kMethods), kOperators, gmCountOf(kOperators),
+    Array_Trace, Array_Destruct, nullptr,
 };
 
 }  // namespace
 
 void gmRegisterArrayLibrary(gmMachine* a_machine) {
-  a_machine->AddLibrary(nullptr, kConstructor, 1);
-  const int type = a_machine->NewUserType("array");
-  a_machine->AddTypeMethods(type, kMethods, 4);
-  gmTypeRegistry& types = a_machine->GetTypes();
-  types.SetNativeOperator(type, GM_OP_GETIND, Array_GetInd);
-  types.SetNativeOperator(type, GM_OP_SETIND, Array_SetInd);
-  types.SetCallbacks(type, Array_Trace, Array_Destruct, nullptr);
-  // The machine keeps the id: "a[] = v" reads the element count through it
-  // (and then falls outside the array), and the methods test `this` with it.
-  a_machine->GetArrayHooks().m_type = type;
-  a_machine->GetArrayHooks().m_length = Array_Length;
+  const int type = gmRegisterUserType<gmArray>(a_machine, kArrayType);
+  // "a[] = v" reads the element count (and then falls outside the array).
+  gmSetArrayType(a_machine, type, Array_Length);
 }

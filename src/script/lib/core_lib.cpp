@@ -5,28 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "script/machine.h"
+#include "script/api.h"
+#include "script/machine.h"  // threads, states and the collector
 #include "script/operators.h"
 
 namespace {
-
-const char* TypeWord(int a_type) {
-  switch (a_type) {
-    case GM_INT: return "int";
-    case GM_FLOAT: return "float";
-    case GM_STRING: return "string";
-    case GM_TABLE: return "table";
-    case GM_FUNCTION: return "function";
-    case GM_VEC2: return "vec2";
-    case GM_VEC3: return "vec3";
-    default: return nullptr;
-  }
-}
-
-#define CHECK_NUM(n) \
-  if (!gmCheckNumParams(a_thread, (n))) return GM_EXCEPTION
-#define CHECK_TYPE(i, t) \
-  if (!gmCheckParamType(a_thread, (i), (t))) return GM_EXCEPTION
 
 gmMachine* M(gmThread* a_thread) { return a_thread->GetMachine(); }
 
@@ -51,10 +34,10 @@ int Core_typeName(gmThread* a_thread) {
 }
 
 int Core_typeRegisterOperator(gmThread* a_thread) {
-  CHECK_NUM(3);
-  CHECK_TYPE(0, GM_INT);
-  CHECK_TYPE(1, GM_STRING);
-  CHECK_TYPE(2, GM_FUNCTION);
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_STRING);
+  GM_CHECK_PARAM(a_thread, 2, GM_FUNCTION);
   int type = a_thread->ParamInt(0);
   int op = gmOperatorFromName(a_thread->ParamString(1));
   gmTypeRegistry& types = M(a_thread)->GetTypes();
@@ -65,9 +48,9 @@ int Core_typeRegisterOperator(gmThread* a_thread) {
 }
 
 int Core_typeRegisterVariable(gmThread* a_thread) {
-  CHECK_NUM(3);
-  CHECK_TYPE(0, GM_INT);
-  CHECK_TYPE(1, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_STRING);
   int type = a_thread->ParamInt(0);
   gmTypeRegistry& types = M(a_thread)->GetTypes();
   if (types.IsValid(type)) {
@@ -95,15 +78,15 @@ int Core_sysGetMemoryUsage(gmThread* a_thread) {
 }
 
 int Core_sysSetDesiredMemoryUsageHard(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   M(a_thread)->GetGC().SetDesiredHard(a_thread->ParamInt(0));
   return GM_OK;
 }
 
 int Core_sysSetDesiredMemoryUsageSoft(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   M(a_thread)->GetGC().SetDesiredSoft(a_thread->ParamInt(0));
   return GM_OK;
 }
@@ -119,8 +102,8 @@ int Core_sysGetDesiredMemoryUsageSoft(gmThread* a_thread) {
 }
 
 int Core_sysSetDesiredMemoryUsageAuto(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   M(a_thread)->GetGC().SetAutoAdjust(a_thread->ParamInt(0) != 0);
   return GM_OK;
 }
@@ -153,8 +136,8 @@ int Core_sysTime(gmThread* a_thread) {
 // ------------------------------------------------------- compiling
 
 int Core_doString(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   bool runNow = true;
   if (a_thread->GetNumParams() > 1) {
     if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
@@ -182,7 +165,7 @@ int Core_threadTime(gmThread* a_thread) {
 }
 
 int Core_threadIsAlive(gmThread* a_thread) {
-  CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   bool alive = a_thread->ParamType(0) == GM_INT && M(a_thread)->LookupThread(a_thread->ParamInt(0)) != nullptr;
   a_thread->PushInt(alive ? 1 : 0);
   return GM_OK;
@@ -268,7 +251,7 @@ int Core_threadGroup(gmThread* a_thread) {
 }
 
 int Core_threadKillGroup(gmThread* a_thread) {
-  CHECK_TYPE(0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   int group = a_thread->ParamInt(0);
   KillFilter f{a_thread, false, group, {}};
   KillMatching(M(a_thread), f);
@@ -276,14 +259,14 @@ int Core_threadKillGroup(gmThread* a_thread) {
 }
 
 int Core_threadSetGroup(gmThread* a_thread) {
-  CHECK_TYPE(0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   a_thread->SetGroup(a_thread->ParamInt(0));
   return GM_OK;
 }
 
 int Core_thread(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_FUNCTION);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_FUNCTION);
   gmMachine* m = M(a_thread);
   int id = 0;
   gmThread* t = m->NewThread(&id);
@@ -309,7 +292,7 @@ int Core_assert(gmThread* a_thread) {
 }
 
 int Core_sleep(gmThread* a_thread) {
-  CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& v = a_thread->Param(0);
   int ms = 0;
   if (v.m_type == GM_INT) {
@@ -325,7 +308,7 @@ int Core_sleep(gmThread* a_thread) {
 }
 
 int Core_signal(gmThread* a_thread) {
-  CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   int id = 0;
   if (a_thread->GetNumParams() > 1) {
     if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
@@ -336,7 +319,7 @@ int Core_signal(gmThread* a_thread) {
 }
 
 int BlockOrEndon(gmThread* a_thread, bool a_endon) {
-  CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   gmMachine* m = M(a_thread);
   int r = m->BlockOnValues(a_thread, a_thread->GetBase(), a_thread->GetNumParams(), a_endon);
   if (r >= 0) {
@@ -360,17 +343,17 @@ int Core_endon(gmThread* a_thread) { return BlockOrEndon(a_thread, true); }
 // ---------------------------------------------------------- states
 
 int Core_stateSet(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_FUNCTION);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_FUNCTION);
   M(a_thread)->EnterState(a_thread, *a_thread->GetThis(), a_thread->ParamFunction(0), a_thread->GetBase() + 1,
                           a_thread->GetNumParams() - 1, a_thread->GetGroup(), true);
   return GM_SYS_STATE;
 }
 
 int Core_stateSetOnThread(gmThread* a_thread) {
-  CHECK_NUM(2);
-  CHECK_TYPE(0, GM_INT);
-  CHECK_TYPE(1, GM_FUNCTION);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_FUNCTION);
   gmMachine* m = M(a_thread);
   int id = a_thread->ParamInt(0);
   if (id == a_thread->GetId()) {
@@ -392,7 +375,7 @@ int Core_stateSetOnThread(gmThread* a_thread) {
 int StateQuery(gmThread* a_thread, bool a_last) {
   gmThread* t = a_thread;
   if (a_thread->GetNumParams() > 0) {
-    CHECK_TYPE(0, GM_INT);
+    GM_CHECK_PARAM(a_thread, 0, GM_INT);
     t = M(a_thread)->LookupThread(a_thread->ParamInt(0));
   }
   gmStateData* data = t ? M(a_thread)->GetStateData(t) : nullptr;
@@ -408,8 +391,8 @@ int Core_stateGet(gmThread* a_thread) { return StateQuery(a_thread, false); }
 int Core_stateGetLast(gmThread* a_thread) { return StateQuery(a_thread, true); }
 
 int Core_stateSetExitFunction(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_FUNCTION);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_FUNCTION);
   M(a_thread)->SetStateExitFunction(a_thread, a_thread->ParamFunction(0));
   return GM_OK;
 }
@@ -417,15 +400,15 @@ int Core_stateSetExitFunction(gmThread* a_thread) {
 // ---------------------------------------------------------- tables
 
 int Core_tableCount(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_TABLE);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_TABLE);
   a_thread->PushInt(a_thread->ParamTable(0)->Count());
   return GM_OK;
 }
 
 int Core_tableDuplicate(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_TABLE);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_TABLE);
   gmMachine* m = M(a_thread);
   gmGCDisabler off(m->GetGC());
   a_thread->PushTable(a_thread->ParamTable(0)->Duplicate(m));
@@ -467,8 +450,8 @@ void AppendBinary(std::string& a_out, uint32_t a_value) {
 }
 
 int Core_format(gmThread* a_thread) {
-  CHECK_NUM(1);
-  CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   const gmStringObject* fmt = a_thread->Param(0).GetStringObject();
   const char* f = fmt->GetString();
   const int len = fmt->GetLength();
@@ -583,29 +566,6 @@ const gmFunctionEntry kCoreLibrary[] = {
 static_assert(sizeof(kCoreLibrary) / sizeof(kCoreLibrary[0]) == 45, "the core library has 45 functions");
 
 }  // namespace
-
-bool gmCheckNumParams(gmThread* a_thread, int a_count) {
-  if (a_thread->GetNumParams() >= a_count) return true;
-  a_thread->GetMachine()->AddLogEntry("expecting %d param(s)", a_count);
-  return false;
-}
-
-bool gmCheckParamType(gmThread* a_thread, int a_index, int a_type) {
-  if (a_thread->ParamType(a_index) == a_type) return true;
-  const char* word = TypeWord(a_type);
-  if (word)
-    a_thread->GetMachine()->AddLogEntry("expecting param %d as %s", a_index, word);
-  else
-    a_thread->GetMachine()->AddLogEntry("expecting param %d as user type %d", a_index, a_type);
-  return false;
-}
-
-bool gmCheckFloatOrIntParam(gmThread* a_thread, int a_index) {
-  const int type = a_thread->ParamType(a_index);
-  if (type == GM_INT || type == GM_FLOAT) return true;
-  a_thread->GetMachine()->AddLogEntry("expecting param %d as float or int", a_index);
-  return false;
-}
 
 void gmRegisterCoreLibrary(gmMachine* a_machine) {
   a_machine->AddLibrary(nullptr, kCoreLibrary, int(sizeof(kCoreLibrary) / sizeof(kCoreLibrary[0])));

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "script/lib/lib_util.h"
-#include "script/lib/random.h"
+#include "script/api.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ const gmVariable& P(gmThread* a_thread, int a_i) { return a_thread->Param(a_i); 
 
 // "expecting param %d as vec2" / "as vec3" for a vector type.
 int VectorTypeError(gmThread* a_thread, int a_index, int a_type) {
-  gmCheckParamType(a_thread, a_index, a_type);
+  gmParamError(a_thread, a_index, a_type);
   return GM_EXCEPTION;
 }
 
@@ -26,7 +25,7 @@ bool IsVector(int a_type) { return a_type == GM_VEC2 || a_type == GM_VEC3; }
 // ------------------------------------------------------------ scalar
 
 int Math_abs(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& x = P(a_thread, 0);
   switch (x.m_type) {
     case GM_INT:
@@ -41,10 +40,10 @@ int Math_abs(gmThread* a_thread) {
 }
 
 int Math_sqrt(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& x = P(a_thread, 0);
   if (x.m_type == GM_INT) {
-    a_thread->PushInt(gmFloatToInt(std::sqrt(float(x.m_int))));
+    a_thread->PushInt(gmFloatToIntSaturating(std::sqrt(float(x.m_int))));
   } else if (x.m_type == GM_FLOAT) {
     a_thread->PushFloat(std::sqrt(x.m_float));
   } else {
@@ -54,13 +53,13 @@ int Math_sqrt(gmThread* a_thread) {
 }
 
 int Math_pow(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
   const gmVariable& x = P(a_thread, 0);
   const gmVariable& y = P(a_thread, 1);
   if (!gmIsNumber(x) || !gmIsNumber(y)) return FAIL;
   const float r = std::pow(gmToFloat(x), gmToFloat(y));
   if (x.m_type == GM_INT && y.m_type == GM_INT) {
-    a_thread->PushInt(gmFloatToInt(r));
+    a_thread->PushInt(gmFloatToIntSaturating(r));
   } else {
     a_thread->PushFloat(r);
   }
@@ -69,7 +68,7 @@ int Math_pow(gmThread* a_thread) {
 
 template <float (*F)(float)>
 int RoundingFunction(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& x = P(a_thread, 0);
   if (x.m_type == GM_INT) {
     a_thread->PushInt(x.m_int);
@@ -87,7 +86,7 @@ float RoundHalfUp(float a_x) { return std::floor(a_x + 0.5f); }
 // One number in, one float out.
 template <float (*F)(float)>
 int FloatFunction(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& x = P(a_thread, 0);
   if (!gmIsNumber(x)) return FAIL;
   a_thread->PushFloat(F(gmToFloat(x)));
@@ -103,7 +102,7 @@ float Asin(float a_x) { return std::asin(a_x); }
 float Atan(float a_x) { return std::atan(a_x); }
 
 int Math_atan2(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
   const gmVariable& y = P(a_thread, 0);
   const gmVariable& x = P(a_thread, 1);
   if (!gmIsNumber(y) || !gmIsNumber(x)) return FAIL;
@@ -118,7 +117,7 @@ int Math_log(gmThread* a_thread) {
     if (!gmIsNumber(x)) return FAIL;
     const float r = std::log(gmToFloat(x));
     if (x.m_type == GM_INT) {
-      a_thread->PushInt(gmFloatToInt(r));
+      a_thread->PushInt(gmFloatToIntSaturating(r));
     } else {
       a_thread->PushFloat(r);
     }
@@ -130,7 +129,7 @@ int Math_log(gmThread* a_thread) {
     if (!gmIsNumber(base) || !gmIsNumber(x)) return FAIL;
     const float r = std::log10(gmToFloat(x)) / std::log10(gmToFloat(base));
     if (base.m_type == GM_INT && x.m_type == GM_INT) {
-      a_thread->PushInt(gmFloatToInt(r));
+      a_thread->PushInt(gmFloatToIntSaturating(r));
     } else {
       a_thread->PushFloat(r);
     }
@@ -148,7 +147,7 @@ float Pick(float a_a, float a_b) {
 
 template <bool kMax>
 int MinMax(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
   const gmVariable& a = P(a_thread, 0);
   const gmVariable& b = P(a_thread, 1);
   if (a.IsNull() || b.IsNull()) return FAIL;
@@ -176,7 +175,7 @@ float ClampComponent(float a_x, float a_lo, float a_hi) {
 }
 
 int Math_clamp(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(3);
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
   const gmVariable& x = P(a_thread, 0);
   const gmVariable& lo = P(a_thread, 1);
   const gmVariable& hi = P(a_thread, 2);
@@ -204,20 +203,20 @@ int Math_clamp(gmThread* a_thread) {
 }
 
 int Math_fmod(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
-  GM_LIB_CHECK_NUMBER(0);
-  GM_LIB_CHECK_NUMBER(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
   a_thread->PushFloat(std::fmod(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1))));
   return GM_OK;
 }
 
 int Math_lerp(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(3);
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
   const gmVariable& a = P(a_thread, 0);
   const gmVariable& b = P(a_thread, 1);
   if (IsVector(a.m_type)) {
     if (b.m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
-    GM_LIB_CHECK_NUMBER(2);
+    GM_CHECK_PARAM(a_thread, 2, GM_FLOAT_OR_INT);
     const float t = gmToFloat(P(a_thread, 2));
     const float x = a.m_float + (b.m_float - a.m_float) * t;
     const float y = a.m_y + (b.m_y - a.m_y) * t;
@@ -228,9 +227,9 @@ int Math_lerp(gmThread* a_thread) {
     }
     return GM_OK;
   }
-  GM_LIB_CHECK_NUMBER(0);
-  GM_LIB_CHECK_NUMBER(1);
-  GM_LIB_CHECK_NUMBER(2);
+  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
+  GM_CHECK_PARAM(a_thread, 2, GM_FLOAT_OR_INT);
   const float fa = gmToFloat(a), fb = gmToFloat(b), t = gmToFloat(P(a_thread, 2));
   a_thread->PushFloat(fa + (fb - fa) * t);
   return GM_OK;
@@ -239,10 +238,10 @@ int Math_lerp(gmThread* a_thread) {
 // Three numbers c, w, x (or e0, e1, x; x, lo, hi) in, one float out.
 template <float (*F)(float, float, float)>
 int ThreeNumberFunction(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(3);
-  GM_LIB_CHECK_NUMBER(0);
-  GM_LIB_CHECK_NUMBER(1);
-  GM_LIB_CHECK_NUMBER(2);
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
+  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
+  GM_CHECK_PARAM(a_thread, 2, GM_FLOAT_OR_INT);
   a_thread->PushFloat(F(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)), gmToFloat(P(a_thread, 2))));
   return GM_OK;
 }
@@ -270,24 +269,24 @@ float Wrap(float a_x, float a_lo, float a_hi) {
 // -------------------------------------------------------------- random
 
 int Math_randint(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  GM_LIB_CHECK_TYPE(1, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_INT);
   const int64_t a = P(a_thread, 0).m_int, b = P(a_thread, 1).m_int;
   if (a == b) {
     a_thread->PushInt(int(a));
     return GM_OK;
   }
   // The width is taken in 64 bits: b - a of two ints can exceed the int range.
-  const int64_t r = gmRand();
+  const int64_t r = gmRand(a_thread->GetMachine());
   a_thread->PushInt(int(a < b ? a + r % (b - a) : b + r % (a - b)));
   return GM_OK;
 }
 
 int Math_randfloat(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
-  GM_LIB_CHECK_TYPE(0, GM_FLOAT);
-  GM_LIB_CHECK_TYPE(1, GM_FLOAT);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT);
+  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT);
   float a = P(a_thread, 0).m_float, b = P(a_thread, 1).m_float;
   if (b < a) {
     const float t = a;
@@ -298,27 +297,27 @@ int Math_randfloat(gmThread* a_thread) {
     a_thread->PushFloat(a);
     return GM_OK;
   }
-  const float unit = float(gmRand() % GM_RAND_MAX) / float(GM_RAND_MAX);
+  const float unit = float(gmRand(a_thread->GetMachine()) % GM_RAND_MAX) / float(GM_RAND_MAX);
   a_thread->PushFloat(a + (b - a) * unit);
   return GM_OK;
 }
 
 int Math_randseed(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  gmSrand(uint32_t(P(a_thread, 0).m_int));
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  gmSrand(a_thread->GetMachine(), uint32_t(P(a_thread, 0).m_int));
   return GM_OK;
 }
 
 int Math_select(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(3);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 3);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   a_thread->Push(P(a_thread, 0).m_int != 0 ? P(a_thread, 1) : P(a_thread, 2));
   return GM_OK;
 }
 
 int Math_sign(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& x = P(a_thread, 0);
   if (x.m_type == GM_FLOAT) {
     a_thread->PushFloat(x.m_float < 0.0f ? -1.0f : 1.0f);
@@ -331,7 +330,7 @@ int Math_sign(gmThread* a_thread) {
 }
 
 int Math_gaussian(gmThread* a_thread) {
-  GM_LIB_CHECK_TYPE(0, GM_FLOAT);
+  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT);
   const float x = P(a_thread, 0).m_float;
   float mean = 0.0f, sigma = 1.0f;
   if (a_thread->GetNumParams() > 1) {
@@ -357,7 +356,7 @@ float Dot(const gmVariable& a_a, const gmVariable& a_b) {
 
 // Two vectors of one kind: dot and distance.
 int CheckVectorPair(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
   const gmVariable& a = P(a_thread, 0);
   if (!IsVector(a.m_type)) return FAIL;
   if (P(a_thread, 1).m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
@@ -388,7 +387,7 @@ int Math_distance(gmThread* a_thread) {
 }
 
 int Math_length(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& v = P(a_thread, 0);
   if (!IsVector(v.m_type)) return FAIL;
   a_thread->PushFloat(std::sqrt(Dot(v, v)));
@@ -396,7 +395,7 @@ int Math_length(gmThread* a_thread) {
 }
 
 int Math_lengthSqr(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& v = P(a_thread, 0);
   if (!IsVector(v.m_type)) return FAIL;
   a_thread->PushFloat(Dot(v, v));
@@ -404,7 +403,7 @@ int Math_lengthSqr(gmThread* a_thread) {
 }
 
 int Math_normalize(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& v = P(a_thread, 0);
   if (!IsVector(v.m_type)) return FAIL;
   const float inv = 1.0f / std::sqrt(Dot(v, v));
@@ -419,7 +418,7 @@ int Math_normalize(gmThread* a_thread) {
 float Saturate(float a_x) { return a_x > 0.0f ? (a_x < 1.0f ? a_x : 1.0f) : 0.0f; }  // NaN gives 0
 
 int Math_saturate(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& x = P(a_thread, 0);
   switch (x.m_type) {
     case GM_FLOAT: a_thread->PushFloat(Saturate(x.m_float)); return GM_OK;
@@ -430,9 +429,9 @@ int Math_saturate(gmThread* a_thread) {
 }
 
 int Math_cross(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
-  GM_LIB_CHECK_TYPE(0, GM_VEC3);
-  GM_LIB_CHECK_TYPE(1, GM_VEC3);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
+  GM_CHECK_PARAM(a_thread, 1, GM_VEC3);
   const gmVariable& a = P(a_thread, 0);
   const gmVariable& b = P(a_thread, 1);
   a_thread->PushV3(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_float - a.m_float * b.m_z,
@@ -441,11 +440,11 @@ int Math_cross(gmThread* a_thread) {
 }
 
 int Math_hermite(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(5);
+  GM_CHECK_NUM_PARAMS(a_thread, 5);
   const int type = P(a_thread, 0).m_type;
   if (!IsVector(type)) return FAIL;
-  for (int i = 1; i <= 3; ++i) GM_LIB_CHECK_TYPE(i, type);
-  GM_LIB_CHECK_TYPE(4, GM_FLOAT);
+  for (int i = 1; i <= 3; ++i) GM_CHECK_PARAM(a_thread, i, type);
+  GM_CHECK_PARAM(a_thread, 4, GM_FLOAT);
   const float t = P(a_thread, 4).m_float;
   const float t2 = t * t, t3 = t2 * t;
   const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
@@ -467,8 +466,8 @@ int Math_hermite(gmThread* a_thread) {
 }
 
 int Math_HSVtoRGB(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_VEC3);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
   const gmVariable& hsv = P(a_thread, 0);
   const float h = hsv.m_float, s = hsv.m_y, v = hsv.m_z;
   const float f = h * 180.0f / 3.14159f / 60.0f;
@@ -494,8 +493,8 @@ int Math_HSVtoRGB(gmThread* a_thread) {
 }
 
 int Math_RGBtoHSV(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_VEC3);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
   const gmVariable& rgb = P(a_thread, 0);
   const float r = rgb.m_float, g = rgb.m_y, b = rgb.m_z;
   const float mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
@@ -531,13 +530,13 @@ int Math_v2(gmThread* a_thread) {
       a_thread->PushV2(a.m_float, a.m_y);
       return GM_OK;
     }
-    GM_LIB_CHECK_NUMBER(0);
+    GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
     const float s = gmToFloat(a);
     a_thread->PushV2(s, s);
     return GM_OK;
   }
-  GM_LIB_CHECK_NUMBER(0);
-  GM_LIB_CHECK_NUMBER(1);
+  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
   a_thread->PushV2(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)));
   return GM_OK;
 }
@@ -559,12 +558,12 @@ int Math_v3(gmThread* a_thread) {
       a_thread->PushV3(a.m_float, a.m_y, a.m_z);
       return GM_OK;
     }
-    GM_LIB_CHECK_NUMBER(0);
+    GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
     const float s = gmToFloat(a);
     a_thread->PushV3(s, s, s);
     return GM_OK;
   }
-  for (int i = 0; i < n; ++i) GM_LIB_CHECK_NUMBER(i);
+  for (int i = 0; i < n; ++i) GM_CHECK_PARAM(a_thread, i, GM_FLOAT_OR_INT);
   a_thread->PushV3(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)), n == 3 ? gmToFloat(P(a_thread, 2)) : 0.0f);
   return GM_OK;
 }
@@ -648,7 +647,7 @@ int Conv_Int(gmThread* a_thread) {
   const gmVariable& v = *a_thread->GetThis();
   switch (v.m_type) {
     case GM_INT: a_thread->PushInt(v.m_int); return GM_OK;
-    case GM_FLOAT: a_thread->PushInt(gmFloatToInt(v.m_float)); return GM_OK;
+    case GM_FLOAT: a_thread->PushInt(gmFloatToIntSaturating(v.m_float)); return GM_OK;
     case GM_STRING: {
       // Decimal prefix as atoi reads it, but saturating instead of overflowing.
       const long long n = std::strtoll(v.GetStringObject()->GetString(), nullptr, 10);
@@ -667,12 +666,10 @@ const gmFunctionEntry kConversionMethods[] = {
 
 }  // namespace
 
-void gmRegisterMathLibrary(gmMachine* a_machine) {
-  a_machine->AddLibrary(nullptr, kMathLibrary, int(sizeof(kMathLibrary) / sizeof(kMathLibrary[0])));
-}
+void gmRegisterMathLibrary(gmMachine* a_machine) { gmAddLibrary(a_machine, nullptr, kMathLibrary); }
 
 void gmRegisterNumberConversionMethods(gmMachine* a_machine, int a_type) {
-  a_machine->AddTypeMethods(a_type, kConversionMethods, 3);
+  gmAddTypeMethods(a_machine, a_type, kConversionMethods);
 }
 
 int gmConvertToString(gmThread* a_thread) { return Conv_String(a_thread); }

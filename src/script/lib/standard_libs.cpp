@@ -1,7 +1,7 @@
 #include "script/lib/standard_libs.h"
 
+#include "script/api.h"
 #include "script/lib/array_lib.h"
-#include "script/machine.h"
 #include "script/lib/math_lib.h"
 #include "script/lib/string_lib.h"
 #include "script/lib/system_lib.h"

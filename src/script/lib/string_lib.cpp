@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "script/lib/lib_util.h"
+#include "script/api.h"
 #include "script/lib/math_lib.h"
 
 namespace {
@@ -114,7 +114,7 @@ void String_BitXor(gmThread* a_thread, gmVariable* a_operands) {
   int bl = b->GetLength();
   if (IsSeparator(bs[0])) ++bs, --bl;
   r.append(bs, size_t(bl));
-  a_operands[0] = gmVariable::String(a_thread->GetMachine()->AllocStringObject(r.data(), int(r.size())));
+  a_operands[0] = gmVariable::String(gmNewString(a_thread->GetMachine(), r.data(), int(r.size())));
 }
 
 // ------------------------------------------------------------- methods
@@ -132,16 +132,16 @@ int Str_Length(gmThread* a_thread) {
 }
 
 int Str_Left(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   GM_THIS_TEXT(t);
   PushBytes(a_thread, t.s, Clamp(a_thread->ParamInt(0), 0, t.len));
   return GM_OK;
 }
 
 int Str_Right(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   GM_THIS_TEXT(t);
   const int n = Clamp(a_thread->ParamInt(0), 0, t.len);
   PushBytes(a_thread, t.s + t.len - n, n);
@@ -149,8 +149,8 @@ int Str_Right(gmThread* a_thread) {
 }
 
 int Str_RightAt(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   GM_THIS_TEXT(t);
   const int pos = Clamp(a_thread->ParamInt(0), 0, t.len);
   PushBytes(a_thread, t.s + pos, t.len - pos);
@@ -158,10 +158,10 @@ int Str_RightAt(gmThread* a_thread) {
 }
 
 int Str_Mid(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
   if (!gmIsNumber(a_thread->Param(0)) || !gmIsNumber(a_thread->Param(1))) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  auto toInt = [](const gmVariable& v) { return v.m_type == GM_INT ? v.m_int : gmFloatToInt(v.m_float); };
+  auto toInt = [](const gmVariable& v) { return v.m_type == GM_INT ? v.m_int : gmFloatToIntSaturating(v.m_float); };
   int start = toInt(a_thread->Param(0));
   int count = toInt(a_thread->Param(1));
   if (start < 0) start = 0;
@@ -176,7 +176,7 @@ int Str_Mid(gmThread* a_thread) {
 }
 
 int Str_Compare(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_THIS_TEXT(t);
   Text o;
   if (!ParamText(a_thread, 0, &o)) return GM_EXCEPTION;
@@ -187,7 +187,7 @@ int Str_Compare(gmThread* a_thread) {
 }
 
 int Str_CompareNoCase(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_THIS_TEXT(t);
   Text o;
   if (!ParamText(a_thread, 0, &o)) return GM_EXCEPTION;
@@ -209,7 +209,7 @@ int ChangeCase(gmThread* a_thread) {
 
 template <bool kIncluding>
 int Span(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_THIS_TEXT(t);
   Text set;
   if (!ParamText(a_thread, 0, &set)) return GM_EXCEPTION;
@@ -287,7 +287,7 @@ int Str_Reverse(gmThread* a_thread) {
 }
 
 int Str_ReverseFind(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_THIS_TEXT(t);
   std::string what;
   if (!Needle(a_thread, 0, &what)) return GM_EXCEPTION;
@@ -304,8 +304,8 @@ int Str_ReverseFind(gmThread* a_thread) {
 }
 
 int Str_GetAt(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
   GM_THIS_TEXT(t);
   const int i = a_thread->ParamInt(0);
   if (i >= 0 && i < t.len) a_thread->PushInt(static_cast<signed char>(t.s[i]));
@@ -313,9 +313,9 @@ int Str_GetAt(gmThread* a_thread) {
 }
 
 int Str_SetAt(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  GM_LIB_CHECK_TYPE(1, GM_INT);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_INT);
   GM_THIS_TEXT(t);
   const int i = a_thread->ParamInt(0);
   if (i < 0 || i >= t.len) {
@@ -445,8 +445,7 @@ static_assert(sizeof(kStringMethods) / sizeof(kStringMethods[0]) == 29, "strings
 }  // namespace
 
 void gmRegisterStringLibrary(gmMachine* a_machine) {
-  gmTypeRegistry& types = a_machine->GetTypes();
-  types.SetNativeOperator(GM_STRING, GM_OP_GETIND, String_GetInd);
-  types.SetNativeOperator(GM_STRING, GM_OP_BIT_XOR, String_BitXor);
-  a_machine->AddTypeMethods(GM_STRING, kStringMethods, 29);
+  gmSetTypeNativeOperator(a_machine, GM_STRING, GM_OP_GETIND, String_GetInd);
+  gmSetTypeNativeOperator(a_machine, GM_STRING, GM_OP_BIT_XOR, String_BitXor);
+  gmAddTypeMethods(a_machine, GM_STRING, kStringMethods);
 }

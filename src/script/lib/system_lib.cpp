@@ -17,17 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "script/lib/lib_util.h"
-#include "script/operators.h"
+#include "script/api.h"
 
 namespace {
-
-// Type ids of this machine's "file", "fileFind" and "fileInfo" types. They
-// are the same for every machine that registers in the engine's order; kept
-// per process as the binding layer keeps every engine type id.
-int g_fileType = -1;
-int g_fileFindType = -1;
-int g_fileInfoType = -1;
 
 // Scripts write paths with either separator (the string library inserts
 // backslashes); the system takes only slashes.
@@ -52,12 +44,6 @@ FILE* OpenForReading(const std::string& a_path, const char* a_mode) {
     return nullptr;
   }
   return f;
-}
-
-template <class T>
-T* UserOf(const gmVariable& a_v, int a_type) {
-  if (a_type < GM_USER || a_v.m_type != a_type) return nullptr;
-  return static_cast<T*>(a_v.GetUserObject()->m_user);
 }
 
 // ------------------------------------------------------------- natives
@@ -156,38 +142,33 @@ int Sys_Exec(gmThread* a_thread) {
 }
 
 int Sys_DoFile(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   if (a_thread->GetNumParams() > 1 && a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-  gmMachine* machine = a_thread->GetMachine();
-  if (!machine->GetHooks().m_runScriptFile) return GM_EXCEPTION;
-  const int id = machine->GetHooks().m_runScriptFile(machine, NativePath(a_thread->ParamString(0)).c_str());
+  // 0 also when the embedder runs no files.
+  const int id = gmRunScriptFile(a_thread->GetMachine(), NativePath(a_thread->ParamString(0)).c_str());
   if (id == 0) return GM_EXCEPTION;
   a_thread->PushInt(id);
   return GM_OK;
 }
 
 int Sys_SaveTableToFile(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
-  GM_LIB_CHECK_TYPE(0, GM_TABLE);
-  GM_LIB_CHECK_TYPE(1, GM_STRING);
-  gmMachine* machine = a_thread->GetMachine();
-  int result = 0;
-  if (machine->GetHooks().m_saveTableToFile)
-    result = machine->GetHooks().m_saveTableToFile(machine, a_thread->ParamTable(0),
-                                                   NativePath(a_thread->ParamString(1)).c_str());
-  a_thread->PushInt(result);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_TABLE);
+  GM_CHECK_PARAM(a_thread, 1, GM_STRING);
+  a_thread->PushInt(gmSaveTableToScriptFile(a_thread->GetMachine(), a_thread->ParamTable(0),
+                                           NativePath(a_thread->ParamString(1)).c_str()));
   return GM_OK;
 }
 
 int Sys_File(gmThread* a_thread) {
-  a_thread->PushNewUser(new gmFile, g_fileType);
+  gmPushNewUser(a_thread, new gmFile);
   return GM_OK;
 }
 
 int Sys_FileExists(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   FILE* f = OpenForReading(NativePath(a_thread->ParamString(0)), "rb");
   if (f) std::fclose(f);
   a_thread->PushInt(f ? 1 : 0);
@@ -195,8 +176,8 @@ int Sys_FileExists(gmThread* a_thread) {
 }
 
 int Sys_FileFindFirst(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   const std::string pattern = NativePath(a_thread->ParamString(0));
   const size_t slash = pattern.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
@@ -225,13 +206,13 @@ int Sys_FileFindFirst(gmThread* a_thread) {
             [](const gmFindEntry& a, const gmFindEntry& b) { return a.m_name < b.m_name; });
   find->m_current = find->m_entries[0];
   find->m_next = 1;
-  a_thread->PushNewUser(find, g_fileFindType);
+  gmPushNewUser(a_thread, find);
   return GM_OK;
 }
 
 int Sys_FileFindNext(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  gmFileFind* find = UserOf<gmFileFind>(a_thread->Param(0), g_fileFindType);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  gmFileFind* find = gmUserParam<gmFileFind>(a_thread, 0);
   if (!find || find->m_next >= find->m_entries.size()) return GM_OK;  // null
   find->m_current = find->m_entries[find->m_next++];
   a_thread->Push(a_thread->Param(0));
@@ -239,8 +220,8 @@ int Sys_FileFindNext(gmThread* a_thread) {
 }
 
 int Sys_FileInfo(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   const std::string path = NativePath(a_thread->ParamString(0));
   FILE* f = OpenForReading(path, "rb");
   if (!f) return GM_OK;  // null
@@ -261,13 +242,13 @@ int Sys_FileInfo(gmThread* a_thread) {
   info->m_accessedTime = int32_t(st.st_atime);
   info->m_modifiedTime = int32_t(st.st_mtime);
   info->m_size = int32_t(uint32_t(uint64_t(st.st_size)));
-  a_thread->PushNewUser(info, g_fileInfoType);
+  gmPushNewUser(a_thread, info);
   return GM_OK;
 }
 
 int Sys_CreateFolder(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   const std::string path = NativePath(a_thread->ParamString(0));
   if (mkdir(path.c_str(), 0777) == 0) {
     a_thread->PushInt(1);
@@ -305,8 +286,8 @@ bool RemoveTree(const std::string& a_folder) {
 }
 
 int Sys_DeleteFolder(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   int recursive = 0;
   if (a_thread->GetNumParams() > 1) {
     if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
@@ -375,19 +356,17 @@ static_assert(sizeof(kSystemLibrary) / sizeof(kSystemLibrary[0]) == 12, "the sys
 
 // --------------------------------------------------------------- "file"
 
-#define GM_THIS_FILE(f)                                            \
-  gmFile* f = UserOf<gmFile>(*a_thread->GetThis(), g_fileType); \
-  if (!f) return GM_EXCEPTION
-
+// The methods that take parameters check them before `this`.
 int OpenFile(gmThread* a_thread, bool a_text) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
   int read = 1;
   if (a_thread->GetNumParams() > 1) {
     if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
     read = a_thread->ParamInt(1);
   }
-  GM_THIS_FILE(file);
+  gmFile* file = gmSelf<gmFile>(a_thread);
+  if (!file) return GM_EXCEPTION;
   file->Close();
   const std::string path = NativePath(a_thread->ParamString(0));
   if (read) {
@@ -402,23 +381,22 @@ int OpenFile(gmThread* a_thread, bool a_text) {
 int File_Open(gmThread* a_thread) { return OpenFile(a_thread, false); }
 int File_OpenText(gmThread* a_thread) { return OpenFile(a_thread, true); }
 
-int File_Close(gmThread* a_thread) {
-  GM_THIS_FILE(file);
-  file->Close();
+int File_Close(gmThread*, gmFile* a_file) {
+  a_file->Close();
   return GM_OK;
 }
 
-int File_IsOpen(gmThread* a_thread) {
-  GM_THIS_FILE(file);
-  a_thread->PushInt(file->m_fp ? 1 : 0);
+int File_IsOpen(gmThread* a_thread, gmFile* a_file) {
+  a_thread->PushInt(a_file->m_fp ? 1 : 0);
   return GM_OK;
 }
 
 int File_Seek(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(2);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  GM_LIB_CHECK_TYPE(1, GM_INT);
-  GM_THIS_FILE(file);
+  GM_CHECK_NUM_PARAMS(a_thread, 2);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  GM_CHECK_PARAM(a_thread, 1, GM_INT);
+  gmFile* file = gmSelf<gmFile>(a_thread);
+  if (!file) return GM_EXCEPTION;
   static const int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const int origin = a_thread->ParamInt(1);
   if (origin < 0 || origin > 2) return GM_EXCEPTION;
@@ -426,9 +404,8 @@ int File_Seek(gmThread* a_thread) {
   return GM_OK;
 }
 
-int File_Tell(gmThread* a_thread) {
-  GM_THIS_FILE(file);
-  a_thread->PushInt(file->m_fp ? int(std::ftell(file->m_fp)) : -1);
+int File_Tell(gmThread* a_thread, gmFile* a_file) {
+  a_thread->PushInt(a_file->m_fp ? int(std::ftell(a_file->m_fp)) : -1);
   return GM_OK;
 }
 
@@ -438,7 +415,8 @@ int File_ReadLine(gmThread* a_thread) {
     if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
     keep = a_thread->ParamInt(0);
   }
-  GM_THIS_FILE(file);
+  gmFile* file = gmSelf<gmFile>(a_thread);
+  if (!file) return GM_EXCEPTION;
   if (!file->m_fp) return GM_OK;  // null
   char line[1024];
   int n = 0;
@@ -456,18 +434,18 @@ int File_ReadLine(gmThread* a_thread) {
   return GM_OK;
 }
 
-int File_ReadChar(gmThread* a_thread) {
-  GM_THIS_FILE(file);
-  if (!file->m_fp) return GM_OK;
-  const int c = std::getc(file->m_fp);
+int File_ReadChar(gmThread* a_thread, gmFile* a_file) {
+  if (!a_file->m_fp) return GM_OK;
+  const int c = std::getc(a_file->m_fp);
   if (c != EOF) a_thread->PushInt(c);
   return GM_OK;
 }
 
 int File_WriteString(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_STRING);
-  GM_THIS_FILE(file);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
+  gmFile* file = gmSelf<gmFile>(a_thread);
+  if (!file) return GM_EXCEPTION;
   if (!file->m_fp) return GM_OK;
   const gmStringObject* s = a_thread->Param(0).GetStringObject();
   const size_t len = size_t(s->GetLength());
@@ -476,9 +454,10 @@ int File_WriteString(gmThread* a_thread) {
 }
 
 int File_WriteChar(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  GM_THIS_FILE(file);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  gmFile* file = gmSelf<gmFile>(a_thread);
+  if (!file) return GM_EXCEPTION;
   if (!file->m_fp) return GM_OK;
   const int c = std::fputc(a_thread->ParamInt(0), file->m_fp);
   if (c != EOF) a_thread->PushInt(c);
@@ -488,12 +467,12 @@ int File_WriteChar(gmThread* a_thread) {
 const gmFunctionEntry kFileMethods[] = {
     {"Open", File_Open, nullptr},
     {"OpenText", File_OpenText, nullptr},
-    {"Close", File_Close, nullptr},
-    {"IsOpen", File_IsOpen, nullptr},
+    {"Close", gmMethod<gmFile, File_Close>, nullptr},
+    {"IsOpen", gmMethod<gmFile, File_IsOpen>, nullptr},
     {"Seek", File_Seek, nullptr},
-    {"Tell", File_Tell, nullptr},
+    {"Tell", gmMethod<gmFile, File_Tell>, nullptr},
     {"ReadLine", File_ReadLine, nullptr},
-    {"ReadChar", File_ReadChar, nullptr},
+    {"ReadChar", gmMethod<gmFile, File_ReadChar>, nullptr},
     {"WriteString", File_WriteString, nullptr},
     {"WriteChar", File_WriteChar, nullptr},
 };
@@ -503,8 +482,8 @@ bool MemberIs(const gmVariable& a_name, const char* a_text) {
 }
 
 // The SEEK_* constants, readable only while a file is open.
-void File_GetDot(gmThread*, gmVariable* a_operands) {
-  const gmFile* file = UserOf<gmFile>(a_operands[0], g_fileType);
+void File_GetDot(gmThread* a_thread, gmVariable* a_operands) {
+  const gmFile* file = gmUserValue<gmFile>(a_thread, a_operands[0]);
   const gmVariable& name = a_operands[1];
   a_operands[0].SetNull();
   if (!file || !file->m_fp) return;
@@ -523,9 +502,9 @@ void File_Destruct(gmMachine*, gmUserObject* a_object) {
 // ----------------------------------------------------------- "fileFind"
 
 int Find_GetAttribute(gmThread* a_thread) {
-  GM_LIB_CHECK_NUM(1);
-  GM_LIB_CHECK_TYPE(0, GM_INT);
-  const gmFileFind* find = UserOf<gmFileFind>(*a_thread->GetThis(), g_fileFindType);
+  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  const gmFileFind* find = gmSelf<gmFileFind>(a_thread);
   if (!find) return GM_EXCEPTION;
   uint32_t bit = 0;
   switch (a_thread->ParamInt(0)) {
@@ -544,12 +523,11 @@ int Find_GetAttribute(gmThread* a_thread) {
 const gmFunctionEntry kFileFindMethods[] = {{"GetAttribute", Find_GetAttribute, nullptr}};
 
 void Find_GetDot(gmThread* a_thread, gmVariable* a_operands) {
-  const gmFileFind* find = UserOf<gmFileFind>(a_operands[0], g_fileFindType);
+  const gmFileFind* find = gmUserValue<gmFileFind>(a_thread, a_operands[0]);
   const gmVariable& name = a_operands[1];
   if (find && MemberIs(name, "filename")) {
     const std::string& n = find->m_current.m_name;
-    a_operands[0] =
-        gmVariable::String(a_thread->GetMachine()->AllocStringObject(n.c_str(), int(n.size())));
+    a_operands[0] = gmVariable::String(gmNewString(a_thread->GetMachine(), n.c_str(), int(n.size())));
   } else if (find && MemberIs(name, "size")) {
     a_operands[0].SetInt(find->m_current.m_size);
   } else {
@@ -564,8 +542,8 @@ void Find_Destruct(gmMachine*, gmUserObject* a_object) {
 
 // ----------------------------------------------------------- "fileInfo"
 
-void Info_GetDot(gmThread*, gmVariable* a_operands) {
-  const gmFileInfo* info = UserOf<gmFileInfo>(a_operands[0], g_fileInfoType);
+void Info_GetDot(gmThread* a_thread, gmVariable* a_operands) {
+  const gmFileInfo* info = gmUserValue<gmFileInfo>(a_thread, a_operands[0]);
   const gmVariable& name = a_operands[1];
   a_operands[0].SetNull();
   if (!info) return;
@@ -580,23 +558,28 @@ void Info_Destruct(gmMachine*, gmUserObject* a_object) {
   a_object->m_user = nullptr;
 }
 
+// The three types: none has a constructor global (system.File, FileFindFirst
+// and FileInfo make them), and their data are read as members.
+const gmOperatorEntry kFileOperators[] = {{GM_OP_GETDOT, File_GetDot}};
+const gmUserTypeDef kFileType = {
+    "file", nullptr, kFileMethods, gmCountOf(kFileMethods), kFileOperators, gmCountOf(kFileOperators),
+    nullptr, File_Destruct, nullptr,
+};
+const gmOperatorEntry kFileFindOperators[] = {{GM_OP_GETDOT, Find_GetDot}};
+const gmUserTypeDef kFileFindType = {
+    "fileFind", nullptr, kFileFindMethods, gmCountOf(kFileFindMethods), kFileFindOperators,
+    gmCountOf(kFileFindOperators), nullptr, Find_Destruct, nullptr,
+};
+const gmOperatorEntry kFileInfoOperators[] = {{GM_OP_GETDOT, Info_GetDot}};
+const gmUserTypeDef kFileInfoType = {
+    "fileInfo", nullptr, nullptr, 0, kFileInfoOperators, gmCountOf(kFileInfoOperators), nullptr, Info_Destruct, nullptr,
+};
+
 }  // namespace
 
 void gmRegisterSystemLibrary(gmMachine* a_machine) {
-  a_machine->AddLibrary("system", kSystemLibrary, int(sizeof(kSystemLibrary) / sizeof(kSystemLibrary[0])));
-  gmTypeRegistry& types = a_machine->GetTypes();
-
-  g_fileType = a_machine->NewUserType("file");
-  a_machine->AddTypeMethods(g_fileType, kFileMethods, int(sizeof(kFileMethods) / sizeof(kFileMethods[0])));
-  types.SetNativeOperator(g_fileType, GM_OP_GETDOT, File_GetDot);
-  types.SetCallbacks(g_fileType, nullptr, File_Destruct, nullptr);
-
-  g_fileFindType = a_machine->NewUserType("fileFind");
-  a_machine->AddTypeMethods(g_fileFindType, kFileFindMethods, 1);
-  types.SetNativeOperator(g_fileFindType, GM_OP_GETDOT, Find_GetDot);
-  types.SetCallbacks(g_fileFindType, nullptr, Find_Destruct, nullptr);
-
-  g_fileInfoType = a_machine->NewUserType("fileInfo");
-  types.SetNativeOperator(g_fileInfoType, GM_OP_GETDOT, Info_GetDot);
-  types.SetCallbacks(g_fileInfoType, nullptr, Info_Destruct, nullptr);
+  gmAddLibrary(a_machine, "system", kSystemLibrary);
+  gmRegisterUserType<gmFile>(a_machine, kFileType);
+  gmRegisterUserType<gmFileFind>(a_machine, kFileFindType);
+  gmRegisterUserType<gmFileInfo>(a_machine, kFileInfoType);
 }

@@ -1,0 +1,240 @@
+// api.h - what a library or an engine binding needs of the runtime, and none
+// of its heap, collector or scheduler. The embedder (the host, the gm tool)
+// makes machines with machine.h; everything that only adds functions and
+// types to a machine includes this header alone.
+//
+// A native function receives the executing gmThread (thread.h): its
+// parameters (GetNumParams, Param, ParamType, ParamInt, ...), `this`
+// (GetThis) and its result (Push*) are the thread's inline accessors.
+//
+//   registration  gmAddLibrary, gmAddTypeMethods, gmNewUserType,
+//                 gmSetTypeCallbacks, gmSetTypeNativeOperator; a whole user
+//                 type from a gmUserTypeDef: gmRegisterUserType<T>
+//   type ids      per machine: gmTypeId<T>(machine); values of T's type:
+//                 gmSelf<T>, gmUserParam<T>, gmUserValue<T>, gmPushNewUser<T>
+//   checks        gmCheckNumParams, gmCheckParam, gmCheckUserParam<T>, and the
+//                 check-or-return macros GM_CHECK_NUM_PARAMS, GM_CHECK_PARAM,
+//                 GM_CHECK_USER_PARAM
+//   numbers       gmIsNumber, gmToFloat, gmFloatToIntSaturating, gmFloatToIntOrZero
+//   machine       gmLog, gmSetGlobal, gmGetGlobal, gmNewString, gmNewTable,
+//                 gmNewUser, gmAllocMemory, gmFreeMemory, gmWriteBarrier,
+//                 gmMarkVariables, gmRand, gmSrand, gmDisplayText
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "script/function_object.h"  // gmCFunction
+#include "script/string_object.h"
+#include "script/table_object.h"
+#include "script/thread.h"
+#include "script/types.h"  // operators and type callbacks
+#include "script/user_object.h"
+#include "script/value.h"
+
+// One row of a registration table: script name, native function, user word
+// (stored in the function object; null for every function of the engine).
+struct gmFunctionEntry {
+  const char* m_name;
+  gmCFunction m_function;
+  void* m_userData;
+};
+
+// One native operator of a user type.
+struct gmOperatorEntry {
+  gmOperator m_operator;
+  gmOperatorFunction m_function;
+};
+
+// ------------------------------------------------------------ registration
+
+// Functions into a new global table a_libName, or as globals when it is null.
+void gmAddLibrary(gmMachine* a_machine, const char* a_libName, const gmFunctionEntry* a_entries, int a_count);
+// Functions into the member table of a type: value.Name(...) calls them with this = value.
+void gmAddTypeMethods(gmMachine* a_machine, int a_type, const gmFunctionEntry* a_entries, int a_count);
+// The next user type id of the machine.
+int gmNewUserType(gmMachine* a_machine, const char* a_name);
+bool gmSetTypeCallbacks(gmMachine* a_machine, int a_type, gmGCTraceCallback a_trace, gmGCDestructCallback a_destruct,
+                        gmAsStringCallback a_asString);
+bool gmSetTypeNativeOperator(gmMachine* a_machine, int a_type, gmOperator a_operator, gmOperatorFunction a_function);
+// The type whose values "t[] = v" may append to besides tables, and its length.
+void gmSetArrayType(gmMachine* a_machine, int a_type, int (*a_length)(gmUserObject* a_array));
+
+// The number of rows of a table.
+template <class T, int N>
+constexpr int gmCountOf(const T (&)[N]) {
+  return N;
+}
+template <int N>
+void gmAddLibrary(gmMachine* a_machine, const char* a_libName, const gmFunctionEntry (&a_entries)[N]) {
+  gmAddLibrary(a_machine, a_libName, a_entries, N);
+}
+template <int N>
+void gmAddTypeMethods(gmMachine* a_machine, int a_type, const gmFunctionEntry (&a_entries)[N]) {
+  gmAddTypeMethods(a_machine, a_type, a_entries, N);
+}
+
+// ---------------------------------------------------------------- type ids
+//
+// A user type's id depends on the order in which a machine registers its
+// types, so each machine keeps its own: a native type T gets one process-wide
+// slot number, and every machine maps slots to its ids. Reset forgets them
+// (the types are registered again).
+
+// A new slot number; gmTypeSlot<T> is T's, taken during static
+// initialisation (a plain variable: methods read it on every call), so no
+// other static initialiser may rely on it.
+int gmNewTypeSlot();
+template <class T>
+inline const int gmTypeSlot = gmNewTypeSlot();
+// This machine's id of the type in a slot; -1 (no value has it) when the
+// machine has not registered it.
+int gmSlotTypeId(gmMachine* a_machine, int a_slot);
+
+template <class T>
+int gmTypeId(gmMachine* a_machine) {
+  return gmSlotTypeId(a_machine, gmTypeSlot<T>);
+}
+
+// The native pointer of a value of T's type on the thread's machine, else null.
+template <class T>
+T* gmUserValue(gmThread* a_thread, const gmVariable& a_value) {
+  if (a_value.m_type != gmTypeId<T>(a_thread->GetMachine())) return nullptr;
+  return static_cast<T*>(a_value.GetUserObject()->m_user);
+}
+// `this` of a method as a T, or null when it is any other value (a method
+// value called on another value): the method then fails without a message.
+template <class T>
+T* gmSelf(gmThread* a_thread) {
+  return gmUserValue<T>(a_thread, *a_thread->GetThis());
+}
+// Parameter a_index as a T, or null when it is not one.
+template <class T>
+T* gmUserParam(gmThread* a_thread, int a_index) {
+  return gmUserValue<T>(a_thread, a_thread->Param(a_index));
+}
+// A method with `this` of T's type: gmMethod<T, F> in a method table runs
+// F(thread, self) and fails without a message when `this` is anything else.
+template <class T, int (*F)(gmThread*, T*)>
+int gmMethod(gmThread* a_thread) {
+  T* self = gmSelf<T>(a_thread);
+  return self ? F(a_thread, self) : GM_EXCEPTION;
+}
+// Pushes a new user object of T's type (registered on the thread's machine) holding a_object.
+template <class T>
+void gmPushNewUser(gmThread* a_thread, T* a_object) {
+  a_thread->PushNewUser(a_object, gmTypeId<T>(a_thread->GetMachine()));
+}
+
+// A user type as one table. Registration follows one order, which fixes what
+// scripts see: the constructor (when there is one) as a global function of
+// the type's name, then the new type id (kept in the machine's slot), its
+// methods, its native operators, and its callbacks.
+struct gmUserTypeDef {
+  const char* m_name;
+  gmCFunction m_constructor;  // null: values come from elsewhere
+  const gmFunctionEntry* m_methods;
+  int m_numMethods;
+  const gmOperatorEntry* m_operators;
+  int m_numOperators;
+  gmGCTraceCallback m_trace;
+  gmGCDestructCallback m_destruct;
+  gmAsStringCallback m_asString;
+};
+int gmRegisterUserType(gmMachine* a_machine, int a_slot, const gmUserTypeDef& a_def);
+template <class T>
+int gmRegisterUserType(gmMachine* a_machine, const gmUserTypeDef& a_def) {
+  return gmRegisterUserType(a_machine, gmTypeSlot<T>, a_def);
+}
+
+// -------------------------------------------------------- argument checks
+//
+// Each check writes its message to the machine's log and gives false; the
+// function then returns GM_EXCEPTION. Indices are 0-based.
+
+// "expecting %d param(s)" unless at least a_count parameters were passed.
+bool gmCheckNumParams(gmThread* a_thread, int a_count);
+// The expectation "float or int" (an int is taken as float) where checks take a type.
+constexpr int GM_FLOAT_OR_INT = -2;
+// Parameter a_index has type a_type, else "expecting param %d as <word>":
+// int, float, float or int (GM_FLOAT_OR_INT), string, table, function, vec2,
+// vec3, or "user type %d" for any other id.
+bool gmCheckParam(gmThread* a_thread, int a_index, int a_type);
+// The message of a failed gmCheckParam alone, for a function that reports a
+// parameter under another index.
+void gmParamError(gmThread* a_thread, int a_index, int a_type);
+// "expecting param %d as user type %d" unless parameter a_index is a T.
+template <class T>
+bool gmCheckUserParam(gmThread* a_thread, int a_index) {
+  return gmCheckParam(a_thread, a_index, gmTypeId<T>(a_thread->GetMachine()));
+}
+
+#define GM_CHECK_NUM_PARAMS(thread, count)                      \
+  do {                                                          \
+    if (!gmCheckNumParams((thread), (count))) return GM_EXCEPTION; \
+  } while (0)
+#define GM_CHECK_PARAM(thread, index, type)                            \
+  do {                                                                 \
+    if (!gmCheckParam((thread), (index), (type))) return GM_EXCEPTION; \
+  } while (0)
+#define GM_CHECK_USER_PARAM(thread, index, T)                             \
+  do {                                                                    \
+    if (!gmCheckUserParam<T>((thread), (index))) return GM_EXCEPTION;     \
+  } while (0)
+
+// ----------------------------------------------------------------- numbers
+
+inline bool gmIsNumber(const gmVariable& a_v) { return a_v.m_type == GM_INT || a_v.m_type == GM_FLOAT; }
+// A number as float (check it first).
+inline float gmToFloat(const gmVariable& a_v) { return a_v.m_type == GM_INT ? float(a_v.m_int) : a_v.m_float; }
+
+// Float to int, truncated toward zero. The libraries' results saturate:
+// beyond the int range gives INT_MIN or INT_MAX, NaN gives 0.
+inline int gmFloatToIntSaturating(double a_f) {
+  if (std::isnan(a_f)) return 0;
+  if (a_f >= 2147483647.0) return INT_MAX;
+  if (a_f <= -2147483648.0) return INT_MIN;
+  return int(a_f);
+}
+// The engine's sizes, positions and counts: beyond the int range, and NaN, give 0.
+inline int gmFloatToIntOrZero(float a_f) {
+  return (a_f > -2147483648.0f && a_f < 2147483648.0f) ? int(a_f) : 0;
+}
+
+// ---------------------------------------------------------------- machine
+
+// A log entry (at most 2045 characters); run-time errors report it.
+void gmLog(gmMachine* a_machine, const char* a_format, ...) __attribute__((format(printf, 2, 3)));
+void gmSetGlobal(gmMachine* a_machine, const char* a_name, const gmVariable& a_value);
+gmVariable gmGetGlobal(gmMachine* a_machine, const char* a_name);
+
+// New collected objects: the collector frees them unless they are pushed or
+// stored where it looks.
+gmStringObject* gmNewString(gmMachine* a_machine, const char* a_text, int a_length = -1);
+gmTableObject* gmNewTable(gmMachine* a_machine);
+gmUserObject* gmNewUser(gmMachine* a_machine, void* a_user, int a_type);
+
+// Memory of a native object's variable parts, counted as the machine's.
+void* gmAllocMemory(gmMachine* a_machine, size_t a_size);
+void gmFreeMemory(gmMachine* a_machine, void* a_memory);
+// A native object that holds script values and drops or overwrites some of
+// them calls this first: a running collection cycle may still need them.
+void gmWriteBarrier(gmMachine* a_machine, const gmVariable* a_values, int a_count);
+// For a type's trace callback: marks the values a native object holds.
+void gmMarkVariables(gmGarbageCollector* a_gc, const gmVariable* a_values, int a_count);
+
+// The machine's random generator (every random draw of the engine): the next
+// value, 0..GM_RAND_MAX, of x = x * 214013 + 2531011 mod 2^32, value
+// (x >> 16) & 0x7FFF. A new machine starts at x = 1; Reset keeps x.
+constexpr int GM_RAND_MAX = 32767;
+int gmRand(gmMachine* a_machine);
+void gmSrand(gmMachine* a_machine, uint32_t a_seed);
+
+// The embedder's file operations ("DoFile", "SaveTableToFile"): the new
+// thread's id, or the table writer's result; 0 when the embedder set none.
+int gmRunScriptFile(gmMachine* a_machine, const char* a_path);
+int gmSaveTableToScriptFile(gmMachine* a_machine, gmTableObject* a_table, const char* a_path);
+
+// What print and the console show of a value (declared with the operators).
+const char* gmDisplayText(gmMachine* a_machine, const gmVariable& a_value, char* a_buffer, int a_size);
