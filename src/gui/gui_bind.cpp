@@ -7,13 +7,10 @@
 #include "gui/imgui.h"
 #include "gui/script_array_state.h"
 #include "host/bindings.h"
-#include "render/bind_util.h"
 #include "render/cubic_spline2d.h"
 #include "render/line_graph.h"
-#include "render/line_graph_bind.h"
-#include "script/machine.h"
-#include "script/string_object.h"
-#include "script/table_object.h"
+#include "render/vec_bind.h"
+#include "script/api.h"
 
 namespace velm {
 
@@ -35,21 +32,18 @@ const char* OptionalLabel(gmThread* t, int index) {
     return (label && label[0]) ? label : nullptr;
 }
 
-// Checks parameters [from, to) against one type, reporting the first misfit.
-bool CheckAll(gmThread* t, int from, int to, int type) {
-    for (int i = from; i < to; ++i)
-        if (!CheckParam(t, i, type)) return false;
-    return true;
-}
-
-// The shape of the widgets taking a label and `values` parameters of one type.
+// The shape of the widgets taking a label and `values` parameters of one
+// type: the count, the label, then the values; the first misfit reports.
 bool CheckLabelAnd(gmThread* t, int values, int type) {
-    return CheckNumParams(t, 1 + values) && CheckParam(t, 0, GM_STRING) && CheckAll(t, 1, 1 + values, type);
+    if (!gmCheckNumParams(t, 1 + values) || !gmCheckParam(t, 0, GM_STRING)) return false;
+    for (int i = 1; i <= values; ++i)
+        if (!gmCheckParam(t, i, type)) return false;
+    return true;
 }
 
 // One required string: the buttons, Print, Header, Lock, Unlock.
 bool CheckText(gmThread* t) {
-    return CheckNumParams(t, 1) && CheckParam(t, 0, GM_STRING);
+    return gmCheckNumParams(t, 1) && gmCheckParam(t, 0, GM_STRING);
 }
 
 // Optional int parameter `index`: absent gives the default, another type fails.
@@ -61,31 +55,14 @@ bool OptionalInt(gmThread* t, int index, int def, int* out) {
     return true;
 }
 
-// Parameter `index` as a value of a registered user type ("expecting param %d
-// as user type %d"); a type that was never registered matches nothing.
-bool CheckUserType(gmThread* t, int index, int type) {
-    if (type < GM_USER && t->ParamType(index) == type) {
-        t->GetMachine()->AddLogEntry("expecting param %d as user type %d", index, type);
-        return false;
-    }
-    return CheckUserParam(t, index, type);
-}
-
-// The id of a user type by name, in this machine's registration.
-int TypeIdByName(gmMachine* machine, const char* name) {
-    const gmTypeRegistry& types = machine->GetTypes();
-    for (int id = GM_USER; id < types.Count(); ++id)
-        if (std::strcmp(types.TypeName(id), name) == 0) return id;
-    return -1;
-}
-
 int Begin(gmThread* t) {
-    if (!CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+    GM_CHECK_PARAM(t, 0, GM_STRING);
     // x, y, width, height: numbers when given, truncated.
     int geometry[4] = {500, 500, -1, -1};
     for (int i = 1; i <= 4 && i < t->GetNumParams(); ++i) {
-        if (!IsNumberParam(t, i)) return GM_EXCEPTION;
-        geometry[i - 1] = t->ParamType(i) == GM_INT ? t->ParamInt(i) : TruncToInt(t->Param(i).m_float);
+        const gmVariable& v = t->Param(i);
+        if (!gmIsNumber(v)) return GM_EXCEPTION;
+        geometry[i - 1] = v.m_type == GM_INT ? v.m_int : gmFloatToIntOrZero(v.m_float);
     }
     if (Imgui* gui = Gui()) gui->Begin(t->ParamString(0), geometry[0], geometry[1], geometry[2], geometry[3]);
     return GM_OK;
@@ -111,7 +88,9 @@ int ButtonKind(gmThread* t) {
 // CheckBox and DropDown: label and an int flag, the new flag back.
 template <bool (Imgui::*Op)(const char*, bool)>
 int Toggle(gmThread* t) {
-    if (!CheckNumParams(t, 2) || !CheckParam(t, 0, GM_STRING) || !CheckParam(t, 1, GM_INT)) return GM_EXCEPTION;
+    GM_CHECK_NUM_PARAMS(t, 2);
+    GM_CHECK_PARAM(t, 0, GM_STRING);
+    GM_CHECK_PARAM(t, 1, GM_INT);
     bool value = t->ParamInt(1) != 0;
     if (Imgui* gui = Gui()) value = (gui->*Op)(t->ParamString(0), value);
     t->PushInt(value ? 1 : 0);
@@ -119,7 +98,7 @@ int Toggle(gmThread* t) {
 }
 
 bool CheckTableAndInt(gmThread* t) {
-    return CheckNumParams(t, 2) && CheckParam(t, 0, GM_TABLE) && CheckParam(t, 1, GM_INT);
+    return gmCheckNumParams(t, 2) && gmCheckParam(t, 0, GM_TABLE) && gmCheckParam(t, 1, GM_INT);
 }
 
 // Rows over the table's values (labels are the string values).
@@ -150,7 +129,7 @@ int SelectCustom(gmThread* t) {
     while (labels.size() < kSelectCustomRows && table->Iterate(pos, &key, &value)) {
         labels.push_back(key.m_type == GM_STRING ? key.GetStringObject()->GetString() : "");
         values.push_back(value.m_type == GM_INT     ? value.m_int
-                         : value.m_type == GM_FLOAT ? TruncToInt(value.m_float)
+                         : value.m_type == GM_FLOAT ? gmFloatToIntOrZero(value.m_float)
                                                     : 0);
     }
     // The last row holding the value is marked; with none, no row is.
@@ -191,7 +170,7 @@ int SliderV3(gmThread* t) {
     if (!CheckLabelAnd(t, 3, GM_VEC3)) return GM_EXCEPTION;
     Vec3 value = V3Param(t, 1);
     if (Imgui* gui = Gui()) value = gui->SliderV3(OptionalLabel(t, 0), value, V3Param(t, 2), V3Param(t, 3));
-    PushV3(t, value.x, value.y, value.z);
+    t->PushV3(value.x, value.y, value.z);
     return GM_OK;
 }
 
@@ -201,7 +180,7 @@ int ColourSlider(gmThread* t) {
     if (!CheckLabelAnd(t, 1, GM_VEC3)) return GM_EXCEPTION;
     Vec3 colour = V3Param(t, 1);
     if (Imgui* gui = Gui()) colour = (gui->*Op)(OptionalLabel(t, 0), colour);
-    PushV3(t, colour.x, colour.y, colour.z);
+    t->PushV3(colour.x, colour.y, colour.z);
     return GM_OK;
 }
 
@@ -232,7 +211,8 @@ int FillBarV3(gmThread* t) {
 
 // The edited text comes back; Enter shows only through it.
 int TextInput(gmThread* t) {
-    if (!CheckParam(t, 0, GM_STRING) || !CheckParam(t, 1, GM_STRING)) return GM_EXCEPTION;
+    GM_CHECK_PARAM(t, 0, GM_STRING);
+    GM_CHECK_PARAM(t, 1, GM_STRING);
     int width;
     if (!OptionalInt(t, 2, 150, &width)) return GM_EXCEPTION;
     const gmStringObject* given = t->Param(1).GetStringObject();
@@ -243,16 +223,18 @@ int TextInput(gmThread* t) {
 }
 
 int LineGraph(gmThread* t) {
-    if (!CheckUserType(t, 0, g_lineGraphType)) return GM_EXCEPTION;
+    if (!CheckUserParam<::velm::LineGraph>(t, 0)) return GM_EXCEPTION;
     // A counted reference for the duration of the call.
     StrongHandle<::velm::LineGraph> graph(UserParam<::velm::LineGraph>(t, 0));
+    if (!graph) return GM_EXCEPTION;
     if (Imgui* gui = Gui()) gui->LineGraph(*graph);
     return GM_OK;
 }
 
 int CubicSpline2d(gmThread* t) {
-    if (!CheckUserType(t, 0, TypeIdByName(t->GetMachine(), "CubicSpline2d"))) return GM_EXCEPTION;
-    if (!CheckParam(t, 1, GM_VEC2) || !CheckParam(t, 2, GM_VEC2)) return GM_EXCEPTION;
+    if (!CheckUserParam<::velm::CubicSpline2d>(t, 0)) return GM_EXCEPTION;
+    GM_CHECK_PARAM(t, 1, GM_VEC2);
+    GM_CHECK_PARAM(t, 2, GM_VEC2);
     int width, height;
     if (!OptionalInt(t, 3, 300, &width) || !OptionalInt(t, 4, 300, &height)) return GM_EXCEPTION;
     StrongHandle<::velm::CubicSpline2d> spline(UserParam<::velm::CubicSpline2d>(t, 0));
@@ -286,8 +268,8 @@ int IsWindowActive(gmThread* t) {
 }
 
 int DisplayTable(gmThread* t) {
-    if (!CheckParam(t, 0, GM_TABLE)) return GM_EXCEPTION;
-    if (!CheckUserType(t, 1, t->GetMachine()->GetArrayHooks().m_type)) return GM_EXCEPTION;
+    GM_CHECK_PARAM(t, 0, GM_TABLE);
+    GM_CHECK_PARAM(t, 1, ScriptArrayState::TypeId(t->GetMachine()));
     int showFunctions;
     if (!OptionalInt(t, 2, 0, &showFunctions)) return GM_EXCEPTION;
     ScriptArrayState state(t, t->Param(1));
@@ -333,12 +315,12 @@ const gmFunctionEntry kGuiLibrary[] = {
     {"IsWindowActive", IsWindowActive, nullptr},
     {"DisplayTable", DisplayTable, nullptr},
 };
-static_assert(sizeof kGuiLibrary / sizeof kGuiLibrary[0] == 36, "Gui has 36 functions");
+static_assert(gmCountOf(kGuiLibrary) == 36, "Gui has 36 functions");
 
 }  // namespace
 
 void RegisterGuiLibrary(gmMachine* machine) {
-    machine->AddLibrary("Gui", kGuiLibrary, int(sizeof kGuiLibrary / sizeof kGuiLibrary[0]));
+    gmAddLibrary(machine, "Gui", kGuiLibrary);
 }
 
 }  // namespace velm

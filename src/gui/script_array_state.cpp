@@ -9,6 +9,10 @@ namespace velm {
 
 ScriptArrayState::ScriptArrayState(gmThread* thread, const gmVariable& array) : m_thread(thread), m_array(array) {}
 
+int ScriptArrayState::TypeId(gmMachine* machine) {
+    return machine->GetArrayHooks().m_type;
+}
+
 int32_t ScriptArrayState::Length() const {
     gmMachine* machine = m_thread->GetMachine();
     const gmArrayHooks& array = machine->GetArrayHooks();

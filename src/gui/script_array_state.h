@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "gui/imgui.h"
-#include "script/value.h"
+#include "script/api.h"
 
 namespace velm {
 
@@ -13,6 +13,9 @@ public:
     // `array` must be a value of the machine's array type; the thread is the
     // one the call runs on (the operators reach the machine through it).
     ScriptArrayState(gmThread* thread, const gmVariable& array);
+
+    // The machine's id of the "array" type; -1 before it is registered.
+    static int TypeId(gmMachine* machine);
 
     int32_t Length() const override;
     int32_t Named(int32_t d) const override;

@@ -14,13 +14,12 @@
 #include "gui/imgui.h"
 #include "gui_env.h"
 #include "host/bindings.h"
-#include "render/bind_util.h"
 #include "render/cubic_spline2d.h"
+#include "render/line_graph.h"
 #include "render/line_graph_bind.h"
+#include "render/vec_bind.h"
 #include "script/lib/standard_libs.h"
 #include "script/machine.h"
-#include "script/string_object.h"
-#include "script/thread.h"
 
 using namespace velm;
 using namespace gui_test;
@@ -29,23 +28,19 @@ namespace {
 
 const GuiStyle& S = kGuiStyle;
 
-// The spline type's own binding lives with the renderer's types; these tests
-// register a stand-in of the same name whose constructor takes the points.
-int g_testSplineType = 0;
-
+// The spline type's own binding belongs with the renderer's types; these
+// tests register a stand-in of the same name whose constructor takes the points.
 int NewTestSpline(gmThread* t) {
     CubicSpline2d* spline = new CubicSpline2d();
     for (int i = 0; i < t->GetNumParams(); ++i)
         if (t->ParamType(i) == GM_VEC2) spline->AddControlPt(V2Param(t, i));
-    PushEngineObject(t, g_testSplineType, spline);
+    PushEngineObject(t, spline);
     return GM_OK;
 }
 
 void RegisterTestSplineType(gmMachine* m) {
-    static const gmFunctionEntry kConstructor[] = {{"CubicSpline2d", NewTestSpline, nullptr}};
-    m->AddLibrary(nullptr, kConstructor, 1);
-    g_testSplineType = m->NewUserType("CubicSpline2d");
-    SetEngineTypeCallbacks<CubicSpline2d>(m, g_testSplineType);
+    const EngineType type = {"CubicSpline2d", NewTestSpline, nullptr, 0};
+    RegisterEngineType<CubicSpline2d>(m, type);
 }
 
 class GuiLibrary : public GuiTest {
@@ -207,8 +202,9 @@ TEST_F(GuiLibrary, ArgumentFormsAndMessages) {
         cases.emplace_back(name + "(\"x\", 5)", "");
     }
     auto typeIds = [&](std::string s) {
-        const std::pair<const char*, int> ids[] = {
-            {"%L", g_lineGraphType}, {"%S", g_testSplineType}, {"%A", m->GetArrayHooks().m_type}};
+        const std::pair<const char*, int> ids[] = {{"%L", TypeIdOf<LineGraph>(m.get())},
+                                                   {"%S", TypeIdOf<CubicSpline2d>(m.get())},
+                                                   {"%A", m->GetArrayHooks().m_type}};
         for (const auto& id : ids)
             for (size_t at; (at = s.find(id.first)) != std::string::npos;) s.replace(at, 2, std::to_string(id.second));
         return s;
