@@ -16,9 +16,6 @@
 #   src/**/*_bind.*, src/host/bindings.*   from script/ only script/api.h
 #   src/script/lib/* (but core_lib.cpp,    script/api.h and the lib folder's
 #   which runs the machine's threads)      own headers
-#   render/bind_util.h                     gfx_bind.cpp's bridge to the
-#                                          machine until it moves to the
-#                                          toolkit: no other file includes it
 # Usage: include_direction.sh [REPO_ROOT]
 set -u
 shopt -s extglob
@@ -91,11 +88,6 @@ while IFS= read -r -d '' file; do
   [ "$file" = src/script/lib/core_lib.cpp ] && continue
   check_api "$file" "script/@(api.h|lib/*)" "script/api.h and script/lib/"
 done < <(find src/script/lib -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
-while IFS= read -r file; do
-  [ "$file" = src/render/gfx_bind.cpp ] && continue
-  echo "$file: includes render/bind_util.h, gfx_bind.cpp's bridge (use host/bindings.h and render/vec_bind.h)"
-  bad=$((bad + 1))
-done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"render/bind_util\.h"' src tools || true)
 
 if [ "$checked" -eq 0 ]; then
   echo "no include between folders found: is $root the repository?"

@@ -3,9 +3,14 @@
 #include "platform/input_bind.h"
 #include "platform/window_bind.h"
 #include "render/camera_bind.h"
+#include "render/cubic_spline2d_bind.h"
+#include "render/fbo_bind.h"
 #include "render/font_bind.h"
 #include "render/gfx_bind.h"
 #include "render/line_graph_bind.h"
+#include "render/particles2d_bind.h"
+#include "render/perlin2d_bind.h"
+#include "render/shader_bind.h"
 #include "render/texture_bind.h"
 #include "render/vbo_bind.h"
 #include "script/api.h"
@@ -28,19 +33,19 @@ void RegisterScriptLibraries(gmMachine* machine) {
     // Types whose libraries are not built yet hold their ids here so that every
     // later id stays where scripts expect it; each library replaces its
     // placeholder registration when it lands.
-    gmNewUserType(machine, "Perlin2d");            // 16, type 15: placeholder
+    RegisterPerlin2dType(machine);                 // 16, type 15
     gmNewUserType(machine, "Sound");               // 17, type 16: placeholder
     gmNewUserType(machine, "SoundRecorder");       // 18, type 17: placeholder
     gmNewUserType(machine, "MicrophoneRecorder");  // 19, type 18: placeholder
     RegisterTextureType(machine);                  // 20, type 19
-    gmNewUserType(machine, "VertexShader");        // 21, type 20: placeholder
-    gmNewUserType(machine, "FragShader");          // 22, type 21: placeholder
+    RegisterVertexShaderType(machine);             // 21, type 20
+    RegisterFragShaderType(machine);               // 22, type 21
     RegisterVboType(machine);                      // 23, type 22
-    gmNewUserType(machine, "Fbo");                 // 24, type 23: placeholder
-    gmNewUserType(machine, "ShaderProgram");       // 25, type 24: placeholder
+    RegisterFboType(machine);                      // 24, type 23
+    RegisterShaderProgramType(machine);            // 25, type 24
     RegisterLineGraphType(machine);                // 26, type 25
-    gmNewUserType(machine, "CubicSpline2d");       // 27, type 26: placeholder
-    gmNewUserType(machine, "Particles2d");         // 28, type 27: placeholder
+    RegisterCubicSpline2dType(machine);            // 27, type 26
+    RegisterParticles2dType(machine);              // 28, type 27
     RegisterFontType(machine);                     // 29, type 28
     // 30-39: the game's functions and types ("Waves" 29 to "InterestCurve" 37)
     // take their steps here as they land.

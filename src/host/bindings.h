@@ -115,18 +115,4 @@ void PushEngineObject(gmThread* t, T* object) {
     PushUserObject(t, type, object);
 }
 
-// -------------------------- for gfx_bind.cpp until it moves to the toolkit
-inline bool CheckNumParams(gmThread* t, int n) { return gmCheckNumParams(t, n); }
-inline bool CheckParam(gmThread* t, int index, int type) { return gmCheckParam(t, index, type); }
-inline bool CheckFloatOrIntParam(gmThread* t, int index) { return gmCheckParam(t, index, GM_FLOAT_OR_INT); }
-inline float FloatOrIntParam(gmThread* t, int index) { return gmToFloat(t->Param(index)); }
-inline int TruncToInt(float v) { return gmFloatToIntOrZero(v); }
-// Stands where a type id was passed: the type now follows from T.
-template <class T>
-struct EngineTypeTag {};
-template <class T>
-void PushEngineObject(gmThread* t, EngineTypeTag<T>, T* object) {
-    PushEngineObject(t, object);
-}
-
 }  // namespace velm

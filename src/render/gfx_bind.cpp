@@ -1,14 +1,14 @@
 #include "render/gfx_bind.h"
 
 #include "host/bindings.h"
-#include "render/bind_util.h"
+#include "platform/window.h"
 #include "render/gl.h"
 #include "render/immediate.h"
 #include "render/obj_loader.h"
 #include "render/primitives.h"
 #include "render/renderer.h"
-#include "render/vbo_bind.h"
-#include "platform/window.h"
+#include "render/vbo.h"
+#include "render/vec_bind.h"
 
 namespace velm {
 
@@ -17,14 +17,14 @@ namespace {
 // Checks parameters [from, to) as numbers, reporting the first that is not.
 bool CheckNumbers(gmThread* t, int from, int to) {
     for (int i = from; i < to; ++i)
-        if (!CheckFloatOrIntParam(t, i)) return false;
+        if (!gmCheckParam(t, i, GM_FLOAT_OR_INT)) return false;
     return true;
 }
 
 // Checks parameters [from, to) against one type, reporting the first misfit.
 bool CheckAll(gmThread* t, int from, int to, int type) {
     for (int i = from; i < to; ++i)
-        if (!CheckParam(t, i, type)) return false;
+        if (!gmCheckParam(t, i, type)) return false;
     return true;
 }
 
@@ -42,17 +42,17 @@ bool ReadOptionalIntParam(gmThread* t, int index, int* out, int def) {
 // One required int parameter, for the functions that hand an enumerant or a
 // flag straight to GL.
 bool ReadIntArg(gmThread* t, int* out) {
-    if (!CheckNumParams(t, 1)) return false;
-    if (!CheckParam(t, 0, GM_INT)) return false;
+    if (!gmCheckNumParams(t, 1)) return false;
+    if (!gmCheckParam(t, 0, GM_INT)) return false;
     *out = t->ParamInt(0);
     return true;
 }
 
 // One required number parameter.
 bool ReadNumberArg(gmThread* t, float* out) {
-    if (!CheckNumParams(t, 1)) return false;
-    if (!CheckFloatOrIntParam(t, 0)) return false;
-    *out = FloatOrIntParam(t, 0);
+    if (!gmCheckNumParams(t, 1)) return false;
+    if (!gmCheckParam(t, 0, GM_FLOAT_OR_INT)) return false;
+    *out = gmToFloat(t->Param(0));
     return true;
 }
 
@@ -67,11 +67,11 @@ bool ReadIntRect(gmThread* t, int out[4]) {
         f[0] = pos.x, f[1] = pos.y, f[2] = size.x, f[3] = size.y;
     } else if (n == 4) {
         if (!CheckNumbers(t, 0, 4)) return false;
-        for (int i = 0; i < 4; ++i) f[i] = FloatOrIntParam(t, i);
+        for (int i = 0; i < 4; ++i) f[i] = gmToFloat(t->Param(i));
     } else {
         return false;
     }
-    for (int i = 0; i < 4; ++i) out[i] = TruncToInt(f[i]);
+    for (int i = 0; i < 4; ++i) out[i] = gmFloatToIntOrZero(f[i]);
     return true;
 }
 
@@ -81,14 +81,14 @@ bool ReadColor(gmThread* t, float c[4], bool* withAlpha) {
     const int n = t->GetNumParams();
     c[3] = 1.0f;
     if (n == 1 || n == 2) {
-        if (!CheckParam(t, 0, GM_VEC3)) return false;
-        if (n == 2 && !CheckFloatOrIntParam(t, 1)) return false;
+        if (!gmCheckParam(t, 0, GM_VEC3)) return false;
+        if (n == 2 && !gmCheckParam(t, 1, GM_FLOAT_OR_INT)) return false;
         const Vec3 rgb = V3Param(t, 0);
         c[0] = rgb.x, c[1] = rgb.y, c[2] = rgb.z;
-        if (n == 2) c[3] = FloatOrIntParam(t, 1);
+        if (n == 2) c[3] = gmToFloat(t->Param(1));
     } else if (n == 3 || n == 4) {
         if (!CheckNumbers(t, 0, n)) return false;
-        for (int i = 0; i < n; ++i) c[i] = FloatOrIntParam(t, i);
+        for (int i = 0; i < n; ++i) c[i] = gmToFloat(t->Param(i));
     } else {
         return false;
     }
@@ -111,14 +111,14 @@ int EndDefaultShader(gmThread*) {
 // ------------------------------------------------------------- primitives
 
 int GfxDrawLine(gmThread* t) {
-    if (!CheckNumParams(t, 2)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 2)) return GM_EXCEPTION;
     switch (t->ParamType(0)) {
     case GM_VEC2:
-        if (!CheckParam(t, 1, GM_VEC2)) return GM_EXCEPTION;
+        if (!gmCheckParam(t, 1, GM_VEC2)) return GM_EXCEPTION;
         DrawLine(V2Param(t, 0), V2Param(t, 1));
         return GM_OK;
     case GM_VEC3:
-        if (!CheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
+        if (!gmCheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
         DrawLine(V3Param(t, 0), V3Param(t, 1));
         return GM_OK;
     default:
@@ -143,7 +143,7 @@ int GfxDrawSpline(gmThread* t) {
 }
 
 int RectArgs(gmThread* t) {
-    if (!CheckNumParams(t, 2)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 2)) return GM_EXCEPTION;
     if (!CheckAll(t, 0, 2, GM_VEC2)) return GM_EXCEPTION;
     return GM_OK;
 }
@@ -173,7 +173,7 @@ int GfxDrawRectTexCoords(gmThread* t) {
 
 // Centre v2, then `floats` float parameters, then an optional segment count.
 bool RoundArgs(gmThread* t, int floats, float* f, int* segments) {
-    if (!CheckParam(t, 0, GM_VEC2)) return false;
+    if (!gmCheckParam(t, 0, GM_VEC2)) return false;
     if (!CheckAll(t, 1, 1 + floats, GM_FLOAT)) return false;
     for (int i = 0; i < floats; ++i) f[i] = t->Param(1 + i).m_float;
     return ReadOptionalIntParam(t, 1 + floats, segments, kDefaultSegments);
@@ -212,7 +212,7 @@ int GfxDrawArc(gmThread* t) {
 }
 
 int GfxDrawTriangle(gmThread* t) {
-    if (!CheckNumParams(t, 3)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 3)) return GM_EXCEPTION;
     const int kind = t->ParamType(0);
     if (kind != GM_VEC2 && kind != GM_VEC3) return GM_EXCEPTION;
     if (!CheckAll(t, 1, 3, kind)) return GM_EXCEPTION;
@@ -224,13 +224,13 @@ int GfxDrawTriangle(gmThread* t) {
 }
 
 int GfxDrawCube(gmThread* t) {
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_VEC3)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckParam(t, 0, GM_VEC3)) return GM_EXCEPTION;
     DrawCube(V3Param(t, 0));
     return GM_OK;
 }
 
 int GfxDrawCubeWire(gmThread* t) {
-    if (!CheckNumParams(t, 1) || !CheckParam(t, 0, GM_VEC3)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckParam(t, 0, GM_VEC3)) return GM_EXCEPTION;
     DrawCubeWire(V3Param(t, 0));
     return GM_OK;
 }
@@ -250,7 +250,7 @@ int GfxDrawScreenUV(gmThread* t) {
 int GfxDrawMayaPlane(gmThread* t) {
     float cells;
     if (!ReadNumberArg(t, &cells)) return GM_EXCEPTION;
-    DrawMayaPlane(TruncToInt(cells));
+    DrawMayaPlane(gmFloatToIntOrZero(cells));
     return GM_OK;
 }
 
@@ -291,9 +291,9 @@ int Vertex(gmThread* t) {
     if (n != 2 && n != 3) return GM_EXCEPTION;
     if (!CheckNumbers(t, 0, n)) return GM_EXCEPTION;
     if (n == 2)
-        EmitVertex(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1));
+        EmitVertex(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)));
     else
-        EmitVertex(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), FloatOrIntParam(t, 2));
+        EmitVertex(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)), gmToFloat(t->Param(2)));
     return GM_OK;
 }
 
@@ -307,7 +307,7 @@ int TexCoord(gmThread* t) {
     }
     if (n != 2) return GM_EXCEPTION;
     if (!CheckNumbers(t, 0, 2)) return GM_EXCEPTION;
-    EmitTexCoord(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1));
+    EmitTexCoord(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)));
     return GM_OK;
 }
 
@@ -316,7 +316,7 @@ int BeginShape(gmThread* t) {
     if (!ReadIntArg(t, &primitive)) return GM_EXCEPTION;
     // Reported, but the call goes on: GL itself refuses the value.
     if (primitive < GL_POINTS || primitive > GL_POLYGON)
-        t->GetMachine()->AddLogEntry("Invalid draw primtive type: 0x%X", static_cast<unsigned>(primitive));
+        gmLog(t->GetMachine(), "Invalid draw primtive type: 0x%X", static_cast<unsigned>(primitive));
     BeginPrimitive(static_cast<uint32_t>(primitive));
     return GM_OK;
 }
@@ -363,14 +363,14 @@ int Identity(gmThread*) {
 int Rotate(gmThread* t) {
     const int n = t->GetNumParams();
     if (n == 2) {
-        if (!CheckFloatOrIntParam(t, 0) || !CheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
+        if (!gmCheckParam(t, 0, GM_FLOAT_OR_INT) || !gmCheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
         const Vec3 axis = V3Param(t, 1);
-        MatrixRotate(FloatOrIntParam(t, 0), axis.x, axis.y, axis.z);
+        MatrixRotate(gmToFloat(t->Param(0)), axis.x, axis.y, axis.z);
         return GM_OK;
     }
     if (n != 4) return GM_EXCEPTION;
     if (!CheckNumbers(t, 0, 4)) return GM_EXCEPTION;
-    MatrixRotate(FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), FloatOrIntParam(t, 2), FloatOrIntParam(t, 3));
+    MatrixRotate(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)), gmToFloat(t->Param(2)), gmToFloat(t->Param(3)));
     return GM_OK;
 }
 
@@ -389,7 +389,7 @@ bool ReadXyz(gmThread* t, float z, bool singleNumber, Vec3* out) {
         case GM_INT:
         case GM_FLOAT:
             if (!singleNumber) return false;
-            out->x = out->y = out->z = FloatOrIntParam(t, 0);
+            out->x = out->y = out->z = gmToFloat(t->Param(0));
             return true;
         default:
             return false;
@@ -397,7 +397,7 @@ bool ReadXyz(gmThread* t, float z, bool singleNumber, Vec3* out) {
     }
     if (n != 2 && n != 3) return false;
     if (!CheckNumbers(t, 0, n)) return false;
-    *out = {FloatOrIntParam(t, 0), FloatOrIntParam(t, 1), n == 3 ? FloatOrIntParam(t, 2) : z};
+    *out = {gmToFloat(t->Param(0)), gmToFloat(t->Param(1)), n == 3 ? gmToFloat(t->Param(2)) : z};
     return true;
 }
 
@@ -441,14 +441,14 @@ int SetPointSize(gmThread* t) {
 }
 
 int SetBlendFunc(gmThread* t) {
-    if (!CheckNumParams(t, 2)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 2)) return GM_EXCEPTION;
     if (!CheckAll(t, 0, 2, GM_INT)) return GM_EXCEPTION;
     g_renderer->SetBlendFunc(static_cast<uint32_t>(t->ParamInt(0)), static_cast<uint32_t>(t->ParamInt(1)));
     return GM_OK;
 }
 
 int SetWireFrame(gmThread* t) {
-    if (!CheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
+    if (!gmCheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
     int face;
     if (!ReadOptionalIntParam(t, 1, &face, GL_FRONT_AND_BACK)) return GM_EXCEPTION;
     g_renderer->SetPolygonMode(static_cast<uint32_t>(face), t->ParamInt(0) != 0 ? GL_LINE : GL_FILL);
@@ -495,7 +495,7 @@ int Disable(gmThread* t) {
 }
 
 int LoadObjVbo(gmThread* t) {
-    if (!CheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+    if (!gmCheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
     int swapYZ, flatNormals;
     if (!ReadOptionalIntParam(t, 1, &swapYZ, 0)) return GM_EXCEPTION;
     if (!ReadOptionalIntParam(t, 2, &flatNormals, 0)) return GM_EXCEPTION;
@@ -505,7 +505,7 @@ int LoadObjVbo(gmThread* t) {
         t->PushNull();
         return GM_OK;
     }
-    PushEngineObject(t, g_vboType, vbo);
+    PushEngineObject(t, vbo);
     return GM_OK;
 }
 
@@ -554,12 +554,12 @@ const gmFunctionEntry kGfxLibrary[] = {
     {"Disable", Disable, nullptr},
     {"LoadObjVbo", LoadObjVbo, nullptr},
 };
-static_assert(sizeof kGfxLibrary / sizeof kGfxLibrary[0] == 43, "Gfx has 43 functions");
+static_assert(gmCountOf(kGfxLibrary) == 43, "Gfx has 43 functions");
 
 }  // namespace
 
 void RegisterGfxLibrary(gmMachine* machine) {
-    machine->AddLibrary("Gfx", kGfxLibrary, int(sizeof kGfxLibrary / sizeof kGfxLibrary[0]));
+    gmAddLibrary(machine, "Gfx", kGfxLibrary);
 }
 
 }  // namespace velm

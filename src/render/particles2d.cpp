@@ -85,7 +85,7 @@ const Particles2d::Property* Particles2d::FindProperty(const char* name) {
 }
 
 Particles2d::Particles2d(int32_t capacity)
-    : m_capacity(capacity > 0 ? capacity : 0),
+    : m_capacity(capacity > 0 ? (capacity < kMaxCapacity ? capacity : kMaxCapacity) : 0),
       m_blendSrc(GL_SRC_ALPHA),
       m_blendDest(GL_ONE_MINUS_SRC_ALPHA),
       m_blendEq(GL_FUNC_ADD) {
@@ -116,7 +116,7 @@ void Particles2d::Emit(int32_t n, const RandomSource& random) {
         // keep doubling until it does (an empty pool grows to one slot first).
         int64_t grown = m_capacity > 0 ? int64_t(m_capacity) * 2 : 1;
         while (grown < n) grown *= 2;
-        if (grown > INT32_MAX) grown = INT32_MAX;
+        if (grown > kMaxCapacity) grown = kMaxCapacity;
         std::printf("[Warning] Particle2D effect reached max num particles: %d, wanted: %d. Resizing to: %d\n",
                     m_capacity, m_count + n, static_cast<int32_t>(grown));
         m_capacity = static_cast<int32_t>(grown);

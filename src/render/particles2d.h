@@ -50,13 +50,17 @@ struct RandomSource {
 
 class Particles2d : public HandledObj<Particles2d> {
 public:
+    // The pool never grows past this (about 210 MB of particles and vertices).
+    static constexpr int32_t kMaxCapacity = 1 << 20;
+
     // Every property at its default (the emitter at the window's centre),
-    // then a pool of `capacity` slots (negative counts as 0).
+    // then a pool of `capacity` slots (clamped to 0..kMaxCapacity).
     explicit Particles2d(int32_t capacity = 512);
 
     // Emits n particles into the free slots and builds their vertices. A
     // full pool first doubles (dropping the live particles) until the burst
-    // fits, with a warning on standard output.
+    // fits, with a warning on standard output; a burst larger than
+    // kMaxCapacity is cut to it.
     void Emit(int32_t n, const RandomSource& random);
     // One step: automatic emission when the cooldown has run out, motion,
     // then the vertices of every live particle (the dead leave the pool).

@@ -40,4 +40,7 @@ Shader::~Shader() {
     if (m_glId) glDeleteShader(m_glId);
 }
 
+VertexShader::VertexShader(const std::string& path) : Shader(GL_VERTEX_SHADER, path) {}
+FragShader::FragShader(const std::string& path) : Shader(GL_FRAGMENT_SHADER, path) {}
+
 }  // namespace velm

@@ -18,12 +18,24 @@ uint32_t CompileShader(uint32_t kind, const char* path);
 class Shader : public HandledObj<Shader> {
 public:
     Shader(uint32_t kind, const std::string& path) : m_glId(CompileShader(kind, path.c_str())), m_path(path) {}
-    ~Shader();
+    // Virtual: scripts hold the two kinds as types of their own.
+    virtual ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
     uint32_t m_glId = 0;
     std::string m_path;
+};
+
+// The two kinds as scripts see them ("VertexShader", "FragShader").
+class VertexShader : public Shader {
+public:
+    explicit VertexShader(const std::string& path);
+};
+
+class FragShader : public Shader {
+public:
+    explicit FragShader(const std::string& path);
 };
 
 }  // namespace velm

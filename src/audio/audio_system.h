@@ -1,0 +1,171 @@
+#pragma once
+// The audio layer's system object: chooses and opens the output, owns the
+// mixer (an OpenAL Soft loopback device rendered on the caller's thread, so
+// mixing is deterministic and the mix itself can be read back), creates
+// sounds, plays them on channels, records from capture devices and reports
+// its figures. Everything runs on the thread that calls it; Update renders
+// as much audio as the output wants.
+//
+// Set-up order: Create, the Set* calls, Init. Close ends it (sounds still
+// held then answer kErrUninitialized); Release closes and frees it.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/audio_capture.h"
+#include "audio/audio_channel.h"
+#include "audio/audio_output.h"
+#include "audio/audio_sound.h"
+#include "audio/audio_types.h"
+
+struct ALCdevice_struct;
+struct ALCcontext_struct;
+
+namespace velm {
+namespace audio {
+
+// The devices a system plays to and records from; empty members mean the
+// machine's own through OpenAL.
+struct Backends {
+    std::unique_ptr<OutputDevices> output;
+    std::unique_ptr<CaptureDevices> capture;
+};
+
+class System {
+public:
+    static Result Create(System** out, Backends backends = {});
+    Result Release();
+
+    Result GetVersion(uint32_t* version);
+    // Voices mixed by hardware: none, the mixer is software.
+    Result GetHardwareChannels(int* channels);
+    Result GetNumDrivers(int* count);
+    Result GetDriverInfo(int driver, char* name, int nameLength);
+    Result GetDriverCaps(int driver, uint32_t* caps, SpeakerMode* speakerMode);
+
+    // Before Init.
+    Result SetOutput(OutputType output);
+    Result GetOutput(OutputType* output);
+    Result SetSpeakerMode(SpeakerMode mode);
+    Result GetSpeakerMode(SpeakerMode* mode);
+    // The output device's buffer: `numBuffers` blocks of `length` frames.
+    Result SetDSPBufferSize(uint32_t length, int numBuffers);
+    Result GetDSPBufferSize(uint32_t* length, int* numBuffers);
+    // The mixer's rate, the device's sample format (PCM16 or float), the
+    // output channels (0: as the speaker mode says), the most channels a sound
+    // may have (0: no limit below the layer's 2) and the resampler.
+    Result SetSoftwareFormat(int rate, SoundFormat format, int numOutputChannels, int maxInputChannels,
+                             Resampler resampler);
+    // Any pointer may be null. `bits` is the device format's.
+    Result GetSoftwareFormat(int* rate, SoundFormat* format, int* numOutputChannels, int* maxInputChannels,
+                             Resampler* resampler, int* bits);
+
+    // Opens the output (driver 0, or the no-sound output) and the mixer with
+    // `maxChannels` voices. A speaker mode the mixer cannot lay out (beyond
+    // stereo) fails with kErrOutputCreateBuffer.
+    Result Init(int maxChannels, uint32_t flags);
+    Result Close();
+    // Renders what the output wants, keeps streams and recordings fed and
+    // frees the voices of sounds that ended.
+    Result Update();
+
+    // `path` with kModeCreateSample (the default) or kModeCreateStream, or
+    // kModeOpenUser with `info` (path ignored). On failure *sound is null.
+    Result CreateSound(const char* path, uint32_t mode, const SoundInfo* info, Sound** sound);
+    // Plays on a free voice, or on the oldest one when all are taken.
+    Result PlaySound(Sound* sound, bool paused, Channel* channel);
+
+    Result GetChannelsPlaying(int* channels);
+    // Per cent of the time between the last two Updates spent mixing (dsp),
+    // decoding streams (stream), in the rest of Update (update) and in all of
+    // it (total). There is no geometry processing: always 0.
+    Result GetCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total);
+    // Bytes held for sounds, streams and the mixer.
+    Result GetMemoryInfo(uint32_t* memoryUsed);
+    // The last `count` frames of output channel `channel`, oldest first (up to
+    // kWaveDataFrames; zeros before anything was mixed).
+    Result GetWaveData(float* out, int count, int channel);
+    static constexpr int kWaveDataFrames = 16384;
+
+    Result GetRecordNumDrivers(int* count);
+    Result GetRecordDriverInfo(int driver, char* name, int nameLength);
+    // Records into a PCM16 user sound of the device's channel count from its
+    // start; `loop` wraps at the end of the buffer, otherwise recording stops
+    // there. The record position moves as Update (or GetRecordPosition) reads
+    // the device.
+    Result RecordStart(int driver, Sound* sound, bool loop);
+    Result RecordStop(int driver);
+    // The frame the next recorded frame will be written to.
+    Result GetRecordPosition(int driver, uint32_t* position);
+    Result IsRecording(int driver, bool* recording);
+
+private:
+    friend class Channel;
+    friend class Sound;
+    friend struct Voice;
+
+    struct Recording {
+        int driver;
+        Sound* sound;
+        std::unique_ptr<CaptureStream> stream;
+        uint32_t position;
+        bool loop;
+    };
+
+    System();
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    static System* FromSerial(uint32_t serial);
+    // The voice a handle names, or null when it ended or was taken.
+    Voice* Resolve(const Channel& channel);
+    void UseMixer();
+    void ForgetSound(Sound* sound);
+    void FreeVoice(Voice& voice);
+    void Mix(int frames);
+    void PumpRecordings();
+    Recording* FindRecording(int driver);
+    int MixChannels() const { return m_mixChannels; }
+
+    uint32_t m_serial = 0;
+    std::unique_ptr<OutputDevices> m_outputDevices;
+    std::unique_ptr<CaptureDevices> m_captureDevices;
+
+    // Set-up.
+    OutputType m_outputType = kOutputAutoDetect;
+    SpeakerMode m_speakerMode = kSpeakerStereo;
+    uint32_t m_dspLength = 1024;
+    int m_dspBuffers = 4;
+    int m_rate = 44100;
+    SoundFormat m_deviceFormat = kFormatPcm16;
+    int m_outputChannels = 0;
+    int m_maxInputChannels = 0;
+    Resampler m_resampler = kResamplerLinear;
+
+    // Running.
+    bool m_initialised = false;
+    int m_mixChannels = 0;
+    ALCdevice_struct* m_device = nullptr;
+    ALCcontext_struct* m_context = nullptr;
+    std::unique_ptr<OutputStream> m_output;
+    std::vector<Voice> m_voices;
+    uint64_t m_playCount = 0;
+    std::vector<Sound*> m_sounds;
+    std::vector<Recording> m_recordings;
+    std::vector<float> m_mixBuffer;
+    std::vector<float> m_wave;  // ring of kWaveDataFrames interleaved frames
+    uint64_t m_waveFrames = 0;  // frames mixed so far
+    std::vector<float> m_scratch;
+
+    // Figures of the last Update.
+    std::chrono::steady_clock::time_point m_lastUpdate;
+    bool m_updatedOnce = false;
+    double m_dspSeconds = 0.0;
+    double m_streamSeconds = 0.0;
+    float m_cpu[4] = {0, 0, 0, 0};  // dsp, stream, update, total
+};
+
+}  // namespace audio
+}  // namespace velm
