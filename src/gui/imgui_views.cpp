@@ -1,0 +1,199 @@
+// Views of engine data inside a window: a script table as a tree, a line
+// graph in the layout, and an editor of a cubic spline's control points.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/gui_draw.h"
+#include "gui/imgui.h"
+#include "render/cubic_spline2d.h"
+#include "render/line_graph.h"
+#include "script/machine.h"
+#include "script/operators.h"
+#include "script/string_object.h"
+#include "script/table_object.h"
+
+namespace velm {
+
+namespace {
+
+const GuiStyle& S = kGuiStyle;
+
+// Saved tables' key order: type id first; ints, floats and strings by value
+// (strings byte by byte, a prefix first); other keys of one type never swap.
+bool KeyLess(const gmVariable& a, const gmVariable& b) {
+    if (a.m_type != b.m_type) return a.m_type < b.m_type;
+    switch (a.m_type) {
+    case GM_INT: return a.m_int < b.m_int;
+    case GM_FLOAT: return a.m_float < b.m_float;
+    case GM_STRING: {
+        const gmStringObject* x = a.GetStringObject();
+        const gmStringObject* y = b.GetStringObject();
+        const int n = std::min(x->GetLength(), y->GetLength());
+        const int c = std::memcmp(x->GetString(), y->GetString(), static_cast<size_t>(n));
+        return c != 0 ? c < 0 : x->GetLength() < y->GetLength();
+    }
+    default: return true;
+    }
+}
+
+std::vector<gmVariable> SortedKeys(const gmTableObject* table) {
+    std::vector<gmVariable> keys;
+    int pos = GM_TABLE_ITER_START;
+    gmVariable key;
+    while (table->Iterate(pos, &key, nullptr)) keys.push_back(key);
+    for (size_t i = 0; i + 1 < keys.size(); ++i)
+        for (size_t j = i + 1; j < keys.size(); ++j)
+            if (!KeyLess(keys[i], keys[j])) std::swap(keys[i], keys[j]);
+    return keys;
+}
+
+// The display text of a value as it fits a 256-byte buffer.
+std::string DisplayText(gmMachine* machine, const gmVariable& v) {
+    char buffer[256];
+    const char* text = gmDisplayText(machine, v, buffer, sizeof buffer);
+    return std::string(text, strnlen(text, sizeof buffer - 1));
+}
+
+}  // namespace
+
+void Imgui::DisplayTable(gmMachine* machine, gmTableObject* table, TableViewState& state, int32_t depth,
+                         bool showFunctions) {
+    if (Inert() || !table || depth >= state.Length()) return;
+    // Dots after the key line up the values of one level.
+    const int32_t pad = 64 - 2 * depth;
+    const std::vector<gmVariable> keys = SortedKeys(table);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const int32_t i = static_cast<int32_t>(k);
+        const gmVariable value = table->Get(keys[k]);
+        // Skipped functions still count in the positions the open path names.
+        if (value.m_type == GM_FUNCTION && !showFunctions) continue;
+        bool open = state.Named(depth) == i;
+        const std::string keyText = DisplayText(machine, keys[k]);
+
+        if (value.m_type == GM_TABLE) {
+            const bool nowOpen = DropDown(keyText.c_str(), open);
+            if (nowOpen != open) {
+                // One open entry per level; every deeper level closes.
+                state.SetInt(depth, nowOpen ? i : -1);
+                for (int32_t d = depth + 1; d < state.Length(); ++d) state.SetInt(d, -1);
+                open = nowOpen;
+            }
+        } else {
+            Print(" - ");
+            SameLine();
+            Print(keyText.c_str());
+        }
+        SameLine();
+        const int32_t dots = std::max(pad - static_cast<int32_t>(keyText.size()), 0);
+        Print(std::string(static_cast<size_t>(dots), '.'));
+        SameLine();
+        Print(DisplayText(machine, value));
+
+        if (value.m_type == GM_TABLE) {
+            gmTableObject* sub = value.GetTableObject();
+            char count[32];
+            std::snprintf(count, sizeof count, "(%d)", sub->Count());
+            SameLine();
+            Print(count);
+            if (open) {
+                Tab();
+                DisplayTable(machine, sub, state, depth + 1, showFunctions);
+                Untab();
+            }
+        }
+    }
+}
+
+void Imgui::LineGraph(::velm::LineGraph& graph) {
+    if (Inert()) return;
+    const float x = static_cast<float>(m_cursorX), y = static_cast<float>(m_cursorY);
+    graph.DrawBG(x, y);
+    graph.Draw(x, y);
+    Advance(graph.m_width, graph.m_height + 4);
+    NewLine();
+}
+
+void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int32_t W, int32_t H) {
+    if (Inert()) return;
+    const int32_t id = NextId();
+    const int32_t x = m_cursorX, y = m_cursorY;
+    const bool hovered = HitTest(x, y, W, H);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float fw = static_cast<float>(W), fh = static_cast<float>(H);
+
+    gui::FillRect(x, y, W, H, GuiColor{0.2f, 0.2f, 0.2f}, 0.8f);
+    gui::OutlineRect(x, y, W, H, S.text, hovered ? 1.0f : 0.6f);
+
+    // The mouse in spline space never leaves the range, so a dragged point
+    // sticks to the border.
+    const float mouseX = static_cast<float>(MouseX() + m_scrollOffsetX);
+    const float mouseY = static_cast<float>(MouseY() + m_scrollOffsetY);
+    const float u = std::clamp((mouseX - fx) / fw, 0.0f, 1.0f);
+    const float v = std::clamp((mouseY - (fy - fh)) / fh, 0.0f, 1.0f);
+    const Vec2 mouseSpline{min.x + (max.x - min.x) * u, min.y + (max.y - min.y) * v};
+
+    for (int i = 0; i <= 10; ++i) {
+        const float X = static_cast<float>(static_cast<int32_t>(fx + fw * static_cast<float>(i) / 10.0f));
+        const float Y = static_cast<float>(static_cast<int32_t>(fy - fh + fh * static_cast<float>(i) / 10.0f));
+        gui::Line(X, fy - fh, X, fy, S.text, 0.1f);
+        gui::Line(fx, Y, fx + fw, Y, S.text, 0.1f);
+    }
+
+    auto toScreen = [&](Vec2 p) {
+        return Vec2{static_cast<float>(static_cast<int32_t>(fx + (p.x - min.x) / (max.x - min.x) * fw)),
+                    static_cast<float>(static_cast<int32_t>(fy - fh + (p.y - min.y) / (max.y - min.y) * fh))};
+    };
+    constexpr int kCurveSegments = 128;
+    for (int j = 0; j < kCurveSegments; ++j) {
+        const Vec2 a = toScreen(spline.CalcPosAt(static_cast<float>(j) / kCurveSegments));
+        const Vec2 b = toScreen(spline.CalcPosAt(static_cast<float>(j + 1) / kCurveSegments));
+        gui::Line(a.x, a.y, b.x, b.y, S.text, 0.3f);
+    }
+
+    int32_t selected = -1;
+    for (int32_t k = 0; k < spline.NumControlPts(); ++k) {
+        const Vec2 p = toScreen(spline.m_points[static_cast<size_t>(k)]);
+        const int32_t N = static_cast<int32_t>(p.x), O = static_cast<int32_t>(p.y);
+        const bool pointHovered = HitTest(N - 7, O + 7, 14, 14);
+        if (IsActive(id))
+            selected = m_grabX;
+        else if (selected == -1 && pointHovered)
+            selected = k;
+        if (hovered) {
+            GuiColor box = pointHovered ? GuiColor{1.0f, 0.7f, 0.0f} : GuiColor{1.0f, 0.0f, 0.0f};
+            if (IsActive(id) && k == m_grabX) box = S.text;
+            gui::OutlineRect(N - 7, O + 7, 14, 14, box);
+        }
+        gui::FillCircle(p.x, p.y, 2.0f, S.text);
+        if (IsActive(id)) {
+            if (MouseReleased())
+                m_activeId = -1;
+            else if (k == m_grabX)
+                spline.m_points[static_cast<size_t>(k)] = mouseSpline;
+        } else if (pointHovered && MousePressed()) {
+            m_activeId = id;
+            m_grabX = k;
+        }
+    }
+
+    Advance(W, H + 4);
+    NewLine();
+
+    char label[64];
+    label[0] = 0;
+    if (selected >= 0 && selected < spline.NumControlPts()) {
+        const Vec2 p = spline.m_points[static_cast<size_t>(selected)];
+        std::snprintf(label, sizeof label, "(%.3f, %.3f)", static_cast<double>(p.x), static_cast<double>(p.y));
+    } else if (selected == -1 && hovered) {
+        std::snprintf(label, sizeof label, "(%.3f, %.3f)", static_cast<double>(mouseSpline.x),
+                      static_cast<double>(mouseSpline.y));
+        gui::FillCircle(mouseX, mouseY, 4.0f, S.text);
+    }
+    if (label[0]) DrawText(label, static_cast<int32_t>(mouseX) - 30, static_cast<int32_t>(mouseY) + 24);
+}
+
+}  // namespace velm
