@@ -11,6 +11,7 @@
 #include "app/script_libraries.h"
 #include "audio/sound_system.h"
 #include "devtools/settings_panel.h"
+#include "gui/imgui.h"
 #include "host/virtual_machine.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -53,9 +54,11 @@ void Core::Init() {
     CreateTextureCache();
     CreateSoundSystem();
     CreateInput();
-    // Imgui comes here.
-    CreateVirtualMachine(RegisterScriptLibraries, settings, g_renderer->Description())->m_restartKey = [] {
-        return g_input && g_input->DidKeyJustGoDown("F5");
+    CreateImgui();
+    VirtualMachine* vm = CreateVirtualMachine(RegisterScriptLibraries, settings, g_renderer->Description());
+    vm->m_restartKey = [] { return g_input && g_input->DidKeyJustGoDown("F5"); };
+    vm->m_onRestart = [] {
+        if (g_imgui) g_imgui->Reset();
     };
     CreateSettingsPanel();
 
@@ -75,7 +78,7 @@ void Core::Shutdown() {
     DestroySettingsPanel();
     DestroyVirtualMachine();
     BaseEntityGroup::Shutdown();
-    // Imgui goes here.
+    DestroyImgui();
     DestroyTextureCache();
     DestroyInput();
     DestroySoundSystem();
@@ -131,7 +134,7 @@ void Core::MainLoop() {
         float dt = static_cast<float>(static_cast<Uint32>(frameStart - prevTicks)) / 1000.0f;
         Update(dt);
         Render();
-        // The GUI's end of frame comes here.
+        if (g_imgui) g_imgui->EndFrame();
 
         m_frameMs = CounterMs(workStart, CounterTicks());
         m_framesPerSecond = 1000.0f / m_frameMs;

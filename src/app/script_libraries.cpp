@@ -3,6 +3,7 @@
 #include "audio/microphone_recorder_bind.h"
 #include "audio/sound_bind.h"
 #include "audio/sound_recorder_bind.h"
+#include "gui/gui_bind.h"
 #include "platform/input_bind.h"
 #include "platform/window_bind.h"
 #include "render/camera_bind.h"
@@ -30,7 +31,7 @@ void RegisterScriptLibraries(gmMachine* machine) {
     RegisterInputLibrary(machine);   // 10
     RegisterWindowLibrary(machine);  // 11
     RegisterGfxLibrary(machine);     // 12
-    // 13 "Gui": not built yet; it registers no type.
+    RegisterGuiLibrary(machine);     // 13 "Gui": no type
     RegisterCam2dType(machine);                    // 14, type 13
     RegisterCam3dType(machine);                    // 15, type 14
     // Types whose libraries are not built yet hold their ids here so that every

@@ -142,7 +142,7 @@ void VirtualMachine::ReportErrors() {
 
 void VirtualMachine::Restart() {
     m_console.Log("Restarting Virtual Machine...");
-    // The GUI forgets its windows here once it exists.
+    if (m_onRestart) m_onRestart();
     m_drawManager.SetNull();
     m_drawFunction = m_clearFunction = nullptr;
     // A reset machine adjusts its memory limits automatically again; only the

@@ -48,6 +48,9 @@ public:
     bool m_showSettings = false;
     // Asked once per update whether F5 went down (the host knows no input).
     bool (*m_restartKey)() = nullptr;
+    // Called on every restart before the machine goes (the GUI forgets its
+    // windows; the host knows no GUI).
+    void (*m_onRestart)() = nullptr;
     Console m_console;
     // "FPS" and the "VirtualMachine" keys the machine last started with.
     Settings m_settings;

@@ -257,7 +257,9 @@ TEST_F(EffectsBind, ParticlePropertiesThroughMemberAccess) {
         EXPECT_EQ(Global("g_done").m_int, 1) << c.set << ": the script goes on";
         EXPECT_EQ(printed, std::string(c.want) + " ") << c.set;  // print ends each argument with a space
         EXPECT_EQ(log.rfind(c.log, 0), 0u) << c.set << ": " << log;
-        if (*c.log == 0) EXPECT_EQ(log, "") << c.set;
+        if (*c.log == 0) {
+            EXPECT_EQ(log, "") << c.set;
+        }
         TearDown();
     }
 }
