@@ -21,7 +21,7 @@ Window::Window(const Settings& settings) {
     // nothing of ours to hide and standard output stays as it is.
 
     SDL_Init(SDL_INIT_VIDEO);
-    SDL_WM_SetCaption(settings.window.title.c_str(), nullptr);
+    SetTitle(settings.window.title);
     SetWindowIcon("common/img/icon.bmp");
 
     // Read before any video mode is set, so this is the desktop's mode.
@@ -58,5 +58,15 @@ void DestroyWindow() {
 }
 
 void Window::Present() { SDL_GL_SwapBuffers(); }
+
+std::string Window::CutCaption(const std::string& title) {
+    if (title.size() <= kMaxCaptionBytes) return title;
+    size_t end = kMaxCaptionBytes;
+    // Back off continuation bytes, then the lead byte of the cut sequence.
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
+    return title.substr(0, end);
+}
+
+void Window::SetTitle(const std::string& title) { SDL_WM_SetCaption(CutCaption(title).c_str(), nullptr); }
 
 }  // namespace velm

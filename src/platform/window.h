@@ -1,7 +1,9 @@
 #pragma once
 // The one SDL window with its OpenGL context, and the sizes the rest of the
 // engine reads (cameras, GUI, mouse coordinates, screen grabs).
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/settings.h"
 
@@ -16,6 +18,14 @@ public:
 
     // Shows the frame drawn so far (swaps the GL buffers).
     void Present();
+
+    // Sets the caption, cut by CutCaption: X refuses a very long one and
+    // ends the process.
+    static void SetTitle(const std::string& title);
+    // At most kMaxCaptionBytes bytes, cut before a UTF-8 sequence that would
+    // not fit whole.
+    static constexpr size_t kMaxCaptionBytes = 4096;
+    static std::string CutCaption(const std::string& title);
 
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -36,7 +36,7 @@ int IsFullScreen(gmThread* t) {
 int SetTitle(gmThread* t) {
     GM_CHECK_NUM_PARAMS(t, 1);
     GM_CHECK_PARAM(t, 0, GM_STRING);
-    SDL_WM_SetCaption(t->ParamString(0), nullptr);
+    Window::SetTitle(t->ParamString(0));
     return GM_OK;
 }
 
