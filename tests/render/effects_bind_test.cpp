@@ -3,6 +3,8 @@
 // message, member access, and what the calls do on a real GL context.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -56,7 +58,10 @@ protected:
         g_renderer->SetViewport(0, 0, WindowWidth(), WindowHeight());
     }
 
-    static std::string FragFile() { return ::testing::TempDir() + "velm_effects_bind.fp"; }
+    // One file per process: ctest runs the cases of this file side by side.
+    static std::string FragFile() {
+        return ::testing::TempDir() + "velm_effects_bind_" + std::to_string(getpid()) + ".fp";
+    }
 
     // Runs script text with handy globals; returns everything logged.
     std::string Run(const std::string& text) {
