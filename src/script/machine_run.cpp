@@ -77,20 +77,27 @@ int gmMachine::CheckText(const char* a_text) {
 }
 
 bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId) {
-  gmGCDisabler off(GetGC());
-  velm::bytecode::CompiledUnit unit;
-  std::string source;
   gmFunctionObject* root = nullptr;
-  if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
-    uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
-    root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+  gmThread* t = nullptr;
+  {
+    // Half-built functions are reachable from nothing: no collection while
+    // loading. The run itself collects as a compiled text's does.
+    gmGCDisabler off(GetGC());
+    velm::bytecode::CompiledUnit unit;
+    std::string source;
+    if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
+      uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
+      root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+    }
+    if (!root) {
+      AddLogEntry("%s", velm::bytecode::kLibraryLoadError);
+      return false;
+    }
+    // Pushed on the thread's stack, the root is reachable once collection resumes.
+    t = NewThread(a_threadId);
+    if (!PushCall(t, gmVariable::Null(), gmVariable::Object(GM_FUNCTION, root), nullptr, 0)) return true;
   }
-  if (!root) {
-    AddLogEntry("%s", velm::bytecode::kLibraryLoadError);
-    return false;
-  }
-  gmThread* t = NewThread(a_threadId);
-  if (PushCall(t, gmVariable::Null(), gmVariable::Object(GM_FUNCTION, root), nullptr, 0)) Execute(t);
+  Execute(t);
   return true;
 }
 
