@@ -2,11 +2,13 @@
 // finishes or fails. Instruction and stack positions live in locals and are
 // written back to the thread only around calls, hooks and errors.
 #include <cstring>
+#include <new>
 
 #include "script/bytecode/opcodes.h"
 #include "script/fused_ops.h"
 #include "script/machine.h"
 #include "script/operators.h"
+#include "script/run_error.h"
 
 using namespace velm::bytecode;
 
@@ -118,24 +120,27 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   fp = stack + base;
   ip = t->m_instruction;
 
-  if (t->m_killRequested) {
-    KillThread(t);
-    return GM_THREAD_KILLED;
-  }
-  if (t->m_pendingCall >= 0) {
-    numArgs = t->m_pendingCall;
-    t->m_pendingCall = -1;
-    callReturn = nullptr;
-    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && m_hooks.m_machineCallback)
-      m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
-    goto do_call;
-  }
-  if (!ip) {
-    // A thread whose bottom call was a native function that yielded or slept.
-    KillThread(t);
-    return GM_THREAD_KILLED;
-  }
-  code = fp[-1].GetFunctionObject()->GetCode();
+  // An allocation that cannot be made, or a size that cannot be represented,
+  // fails the running thread as any other run-time error does.
+  try {
+    if (t->m_killRequested) {
+      KillThread(t);
+      return GM_THREAD_KILLED;
+    }
+    if (t->m_pendingCall >= 0) {
+      numArgs = t->m_pendingCall;
+      t->m_pendingCall = -1;
+      callReturn = nullptr;
+      if (!t->m_frame && sp - numArgs - 1 == stack + 1 && m_hooks.m_machineCallback)
+        m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
+      goto do_call;
+    }
+    if (!ip) {
+      // A thread whose bottom call was a native function that yielded or slept.
+      KillThread(t);
+      return GM_THREAD_KILLED;
+    }
+    code = fp[-1].GetFunctionObject()->GetCode();
 
   {
     static const void* const kDispatch[GM_FUSED_END] = {
@@ -909,6 +914,13 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     DISPATCH();
   }
+  }
+  } catch (const gmRunError& e) {
+    AddLogEntry("%s", e.What());
+    goto error;
+  } catch (const std::bad_alloc&) {
+    AddLogEntry("%s", GM_ERROR_OUT_OF_MEMORY);
+    goto error;
   }
 
 error:

@@ -66,4 +66,60 @@ TEST_F(HardeningFixture, LibraryFirstRunCollectsLikeSource) {
   EXPECT_TRUE(lib.GetGC().IsEnabled());
 }
 
+// An allocation that cannot be made, or a size that cannot be represented,
+// fails the thread that asked with a message and its call stack; the machine
+// and its other threads go on. The limits are lowered so that each case is
+// reached cheaply.
+TEST_F(HardeningFixture, SizesPastTheLimitsFailOnlyTheirThread) {
+  struct Case {
+    const char* name;
+    void (*limit)(gmMachine* a_machine);
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"doubled string", [](gmMachine* a) { a->GetHeap().SetMaxStringLength(1 << 16); },
+       "global grow = function() { s = \"x\"; for (i = 0; i < 40; i += 1) { s = s + s; } };\n"
+       "grow();\nprint(\"not reached\");\n",
+       "string too long"},
+      {"format past the length", [](gmMachine* a) { a->GetHeap().SetMaxStringLength(100); },
+       "s = \"0123456789\"; s = s + s + s + s + s + s + s + s;\n"
+       "print(format(\"%s%s\", s, s));\n",
+       "string too long"},
+      {"path past the length", [](gmMachine* a) { a->GetHeap().SetMaxStringLength(100); },
+       "s = \"0123456789\"; s = s + s + s + s + s + s + s + s;\n"
+       "print(s.AppendPath(s));\n",
+       "string too long"},
+      {"tables past the object range",
+       [](gmMachine* a) { a->GetHeap().SetMaxSlabs(a->GetHeap().SlabsUsed() + 32); },
+       "t = {};\nfor (i = 0; ; i += 1) { t[i] = {}; }\n", "out of memory"},
+      {"strings past the object range",
+       [](gmMachine* a) { a->GetHeap().SetMaxSlabs(a->GetHeap().SlabsUsed() + 32); },
+       "t = {};\nfor (i = 0; ; i += 1) { t[i] = \"s\" + i; }\n", "out of memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gmMachine machine;
+    machine.GetHooks().m_print = Capture;
+    gmRegisterStandardLibraries(&machine);
+    g_printed.clear();
+    // Another thread, waiting while the failing one runs.
+    ASSERT_EQ(machine.RunText("thread(function() { sleep(0.05); print(\"other thread\"); });"), 0);
+    c.limit(&machine);
+    ASSERT_EQ(machine.RunText(c.text), 0);
+    std::string log;
+    for (const std::string& e : machine.GetLog()) log += e;
+    machine.ClearLog();
+    EXPECT_EQ(log.rfind(c.message, 0), 0u) << log;
+    EXPECT_NE(log.find("callstack.."), std::string::npos) << log;
+    EXPECT_TRUE(g_printed.empty());
+    // The dead thread's garbage goes; the machine runs on.
+    machine.FullCollect();
+    ASSERT_EQ(machine.RunText("t = {}; t[1] = \"still\" + 1; print(t[1]);"), 0);
+    for (int i = 0; i < 10; ++i) machine.Advance(16);
+    EXPECT_EQ(g_printed, std::vector<std::string>({"still1 ", "other thread "}));
+    EXPECT_TRUE(machine.GetLog().empty());
+  }
+}
+
 }  // namespace

@@ -511,6 +511,7 @@ int Core_format(gmThread* a_thread) {
     }
   }
   if (!wrote) return GM_OK;  // nothing written at all: null
+  gmCheckStringLength(M(a_thread), out.size());
   a_thread->PushNewString(out.data(), int(out.size()));
   return GM_OK;
 }
