@@ -1,11 +1,13 @@
 // Running code: compiling texts, loading libraries, starting a thread's first
 // call and running a thread at once; the registry of source texts.
 #include <cstring>
+#include <new>
 
 #include "script/bytecode/gml0.h"
 #include "script/compiler/unit.h"
 #include "script/function_builder.h"
 #include "script/machine.h"
+#include "script/run_error.h"
 
 namespace {
 
@@ -31,6 +33,31 @@ class MachineLog : public velm::compiler::CompileLog {
 
 }  // namespace
 
+// One level of nested running; leaves it however the run ends.
+class gmRunLevel {
+ public:
+  explicit gmRunLevel(gmMachine* a_machine) : m_machine(a_machine), m_entered(a_machine->EnterRun()) {}
+  ~gmRunLevel() {
+    if (m_entered) --m_machine->m_runNesting;
+  }
+  gmRunLevel(const gmRunLevel&) = delete;
+  gmRunLevel& operator=(const gmRunLevel&) = delete;
+  bool Entered() const { return m_entered; }
+
+ private:
+  gmMachine* m_machine;
+  bool m_entered;
+};
+
+bool gmMachine::EnterRun() {
+  if (m_runNesting >= kMaxRunNesting) {
+    AddLogEntry("too many nested script runs (more than %d)", kMaxRunNesting);
+    return false;
+  }
+  ++m_runNesting;
+  return true;
+}
+
 bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
                          const gmVariable* a_args, int a_numArgs) {
   if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
@@ -49,18 +76,27 @@ bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmV
 gmFunctionObject* gmMachine::CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors) {
   gmGCDisabler off(GetGC());
   MachineLog log(this);
-  velm::bytecode::CompiledUnit unit;
-  int errors = velm::compiler::CompileText(a_text, m_debugMode, &log, &unit);
-  if (a_errors) *a_errors = errors;
-  if (errors) return nullptr;
-  uint32_t sourceId = m_debugMode ? AddSource(a_text, a_fileName) : 0;
-  gmFunctionObject* root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+  gmFunctionObject* root = nullptr;
+  try {
+    velm::bytecode::CompiledUnit unit;
+    int errors = velm::compiler::CompileText(a_text, m_debugMode, &log, &unit);
+    if (a_errors) *a_errors = errors;
+    if (errors) return nullptr;
+    uint32_t sourceId = m_debugMode ? AddSource(a_text, a_fileName) : 0;
+    root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+  } catch (const gmRunError& e) {
+    AddLogEntry("%s", e.What());
+  } catch (const std::bad_alloc&) {
+    AddLogEntry("%s", GM_ERROR_OUT_OF_MEMORY);
+  }
   if (!root && a_errors) *a_errors = 1;
   return root;
 }
 
 int gmMachine::RunText(const char* a_text, int* a_threadId, bool a_runNow, const gmVariable* a_this,
                        const char* a_fileName) {
+  gmRunLevel level(this);
+  if (!level.Entered()) return 1;
   int errors = 0;
   gmFunctionObject* root = CompileToFunction(a_text, a_fileName, &errors);
   if (!root) return errors ? errors : 1;
@@ -77,6 +113,8 @@ int gmMachine::CheckText(const char* a_text) {
 }
 
 bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId) {
+  gmRunLevel level(this);
+  if (!level.Entered()) return false;
   gmFunctionObject* root = nullptr;
   gmThread* t = nullptr;
   {
@@ -85,9 +123,15 @@ bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId
     gmGCDisabler off(GetGC());
     velm::bytecode::CompiledUnit unit;
     std::string source;
-    if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
-      uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
-      root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+    try {
+      if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
+        uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
+        root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+      }
+    } catch (const gmRunError& e) {
+      AddLogEntry("%s", e.What());
+    } catch (const std::bad_alloc&) {
+      AddLogEntry("%s", GM_ERROR_OUT_OF_MEMORY);
     }
     if (!root) {
       AddLogEntry("%s", velm::bytecode::kLibraryLoadError);
@@ -103,6 +147,8 @@ bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId
 
 gmThread* gmMachine::RunFunction(gmFunctionObject* a_function, const gmVariable& a_this, int* a_threadId,
                                  gmVariable* a_return) {
+  gmRunLevel level(this);
+  if (!level.Entered()) return nullptr;
   int id = 0;
   gmThread* t = NewThread(&id);
   if (a_threadId) *a_threadId = id;
