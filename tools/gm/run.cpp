@@ -5,13 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "script/lib/table_writer.h"
 #include "script/machine.h"
 #include "script/lib/standard_libs.h"
+#include "tools/gm/files.h"
 
 namespace {
 
@@ -35,9 +34,8 @@ void FlushLog(gmMachine& a_machine) {
 // "DoFile" of the system library: a compiled library ("gml0") or source,
 // run at once on a new thread; its id, 0 when nothing ran.
 int RunScriptFile(gmMachine* a_machine, const char* a_path) {
-  std::ifstream in(a_path, std::ios::binary);
-  if (!in) return 0;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, error;
+  if (!ReadWholeFile(a_path, &bytes, &error)) return 0;
   int id = 0;
   if (bytes.compare(0, 4, "gml0") == 0) {
     return a_machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &id) ? id : 0;
@@ -77,12 +75,11 @@ int RunScript(const std::vector<std::string>& a_args) {
     std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
     return 2;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "gm run: cannot read %s\n", file.c_str());
+  std::string bytes, error;
+  if (!ReadWholeFile(file, &bytes, &error)) {
+    std::fprintf(stderr, "gm run: %s\n", error.c_str());
     return 2;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
   gmMachine machine;
   machine.GetHooks().m_print = PrintLine;
