@@ -19,6 +19,9 @@ bool g_logged = false;
 void PrintLine(gmMachine*, const char* a_text) {
   std::fputs(a_text, stdout);
   std::fputs("\r\n", stdout);
+  // Each line out at once: a pipe or file reader still gets it when the
+  // process dies afterwards.
+  std::fflush(stdout);
 }
 
 // Log entries go to stderr as they come; each already ends in "\r\n".
