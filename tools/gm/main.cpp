@@ -22,7 +22,7 @@ constexpr int kExitUsage = 2;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: gm run [--step-ms N] [--max-ms N] FILE\n"
+               "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n"
                "       gm build [-g] SOURCE -o OUT\n"
                "       gm dis FILE\n"
                "       gm check FILE\n");

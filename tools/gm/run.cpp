@@ -59,23 +59,25 @@ bool ParseCount(const std::string& a_text, int* a_out) {
 int RunScript(const std::vector<std::string>& a_args) {
   int stepMs = 16;
   int maxMs = 60000;
+  int maxString = 0;  // 0: the machine's own limit
   std::string file;
   for (size_t i = 0; i < a_args.size(); ++i) {
     const std::string& a = a_args[i];
-    if ((a == "--step-ms" || a == "--max-ms") && i + 1 < a_args.size()) {
-      if (!ParseCount(a_args[++i], a == "--step-ms" ? &stepMs : &maxMs)) {
+    if ((a == "--step-ms" || a == "--max-ms" || a == "--max-string") && i + 1 < a_args.size()) {
+      int* value = a == "--step-ms" ? &stepMs : (a == "--max-ms" ? &maxMs : &maxString);
+      if (!ParseCount(a_args[++i], value)) {
         std::fprintf(stderr, "gm run: %s needs a positive number\n", a.c_str());
         return 2;
       }
     } else if (file.empty() && !a.empty() && a[0] != '-') {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
+      std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
       return 2;
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
+    std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
     return 2;
   }
   std::string bytes, error;
@@ -85,6 +87,8 @@ int RunScript(const std::vector<std::string>& a_args) {
   }
 
   gmMachine machine;
+  // A lower limit on string length lets tests reach "string too long" cheaply.
+  if (maxString > 0) machine.GetHeap().SetMaxStringLength(size_t(maxString));
   machine.GetHooks().m_print = PrintLine;
   gmRegisterStandardLibraries(&machine);
   machine.GetHooks().m_runScriptFile = RunScriptFile;
