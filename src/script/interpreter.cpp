@@ -2,13 +2,11 @@
 // finishes or fails. Instruction and stack positions live in locals and are
 // written back to the thread only around calls, hooks and errors.
 #include <cstring>
-#include <new>
 
 #include "script/bytecode/opcodes.h"
 #include "script/fused_ops.h"
 #include "script/machine.h"
 #include "script/operators.h"
-#include "script/run_error.h"
 
 using namespace velm::bytecode;
 
@@ -120,27 +118,24 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   fp = stack + base;
   ip = t->m_instruction;
 
-  // An allocation that cannot be made, or a size that cannot be represented,
-  // fails the running thread as any other run-time error does.
-  try {
-    if (t->m_killRequested) {
-      KillThread(t);
-      return GM_THREAD_KILLED;
-    }
-    if (t->m_pendingCall >= 0) {
-      numArgs = t->m_pendingCall;
-      t->m_pendingCall = -1;
-      callReturn = nullptr;
-      if (!t->m_frame && sp - numArgs - 1 == stack + 1 && m_hooks.m_machineCallback)
-        m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
-      goto do_call;
-    }
-    if (!ip) {
-      // A thread whose bottom call was a native function that yielded or slept.
-      KillThread(t);
-      return GM_THREAD_KILLED;
-    }
-    code = fp[-1].GetFunctionObject()->GetCode();
+  if (t->m_killRequested) {
+    KillThread(t);
+    return GM_THREAD_KILLED;
+  }
+  if (t->m_pendingCall >= 0) {
+    numArgs = t->m_pendingCall;
+    t->m_pendingCall = -1;
+    callReturn = nullptr;
+    if (!t->m_frame && sp - numArgs - 1 == stack + 1 && m_hooks.m_machineCallback)
+      m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_CREATE, t);
+    goto do_call;
+  }
+  if (!ip) {
+    // A thread whose bottom call was a native function that yielded or slept.
+    KillThread(t);
+    return GM_THREAD_KILLED;
+  }
+  code = fp[-1].GetFunctionObject()->GetCode();
 
   {
     static const void* const kDispatch[GM_FUSED_END] = {
@@ -754,6 +749,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const int calleeBase = int(fv - stack) + 1;
       t->m_top = int(sp - stack);
       t->m_base = calleeBase;
+      t->m_callerBase = callerBase;
       t->m_instruction = callReturn;
       t->m_numParameters = numArgs;
       const int result = f->GetCFunction()(t);
@@ -914,13 +910,6 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     DISPATCH();
   }
-  }
-  } catch (const gmRunError& e) {
-    AddLogEntry("%s", e.What());
-    goto error;
-  } catch (const std::bad_alloc&) {
-    AddLogEntry("%s", GM_ERROR_OUT_OF_MEMORY);
-    goto error;
   }
 
 error:

@@ -237,6 +237,9 @@ class gmMachine {
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
   gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);
+  // A run-time error thrown out of the interpreter (gmRunError, bad_alloc):
+  // logged with the call stack, then the thread ends as after any error.
+  void FailThread(gmThread* a_thread, const char* a_message);
   // Compiles a text into function objects (debug records and a registered
   // source in debug mode): the root function, or null with *a_errors set.
   gmFunctionObject* CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors);

@@ -162,7 +162,16 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
   gmThread* previous = m_currentThread;
   m_currentThread = a_thread;
   ++a_thread->m_executing;
-  Interpret(a_thread, a_return);
+  // An allocation that cannot be made, or a size that cannot be represented,
+  // fails the running thread as any other run-time error does. Caught here,
+  // outside the interpreter's loop, which then keeps its code unchanged.
+  try {
+    Interpret(a_thread, a_return);
+  } catch (const gmRunError& e) {
+    FailThread(a_thread, e.What());
+  } catch (const std::bad_alloc&) {
+    FailThread(a_thread, GM_ERROR_OUT_OF_MEMORY);
+  }
   --a_thread->m_executing;
   m_currentThread = previous;
   if (a_thread->m_state == GM_THREAD_KILLED && !a_thread->m_executing && !a_thread->m_idNext &&
@@ -177,6 +186,24 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
         delete a_thread;
     }
   }
+}
+
+void gmMachine::FailThread(gmThread* a_thread, const char* a_message) {
+  AddLogEntry("%s", a_message);
+  // Thrown inside a native function: its caller is where the report starts,
+  // as for a native function that fails.
+  const int base = a_thread->m_base;
+  if (base >= 1 && base <= a_thread->m_top) {
+    const gmVariable& fn = a_thread->m_stack[base - 1];
+    if (fn.m_type == GM_FUNCTION && fn.GetFunctionObject()->IsNative()) a_thread->m_base = a_thread->m_callerBase;
+  }
+  LogCallStack(a_thread);
+  bool keep = m_hooks.m_machineCallback && m_hooks.m_machineCallback(this, GM_MACHINE_EXCEPTION, a_thread);
+  if (keep && m_debugMode && m_debugHooks.m_isStopped) {
+    ChangeThreadState(a_thread, GM_THREAD_EXCEPTION);
+    return;
+  }
+  KillThread(a_thread);
 }
 
 // --------------------------------------------------------------- sources
