@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -33,7 +31,7 @@ Range& TheRange() {
   return r;
 }
 
-void Reserve(Range& r) {
+bool Reserve(Range& r) {
   // 4 GiB is the most a 32-bit offset can address; smaller reservations are
   // tried when the system refuses that much address space.
   static const size_t sizes[] = {size_t(4) << 30, size_t(1) << 30, size_t(256) << 20};
@@ -51,11 +49,10 @@ void Reserve(Range& r) {
       r.reserved = size - kSlabSize;  // the last slab stays unused so offsets fit 32 bits
       r.bump = kSlabSize;             // the first slab is never used: offset 0 means "none"
       r.committed = kSlabSize;  // ... and stays inaccessible
-      return;
+      return true;
     }
   }
-  std::fprintf(stderr, "gm: cannot reserve the script object range\n");
-  std::abort();
+  return false;
 }
 
 }  // namespace
@@ -63,29 +60,25 @@ void Reserve(Range& r) {
 void* AllocSlab() {
   Range& r = TheRange();
   std::lock_guard<std::mutex> guard(r.lock);
-  ++r.inUse;
   if (!r.freeSlabs.empty()) {
     void* s = r.freeSlabs.back();
     r.freeSlabs.pop_back();
+    ++r.inUse;
     return s;
   }
-  if (!g_base) Reserve(r);
-  if (r.bump + kSlabSize > r.reserved) {
-    std::fprintf(stderr, "gm: script object range exhausted\n");
-    std::abort();
-  }
+  // Failures go back to the pool, which fails the running thread.
+  if (!g_base && !Reserve(r)) return nullptr;
+  if (r.bump + kSlabSize > r.reserved) return nullptr;
   if (r.bump + kSlabSize > r.committed) {
     // Up to the next step boundary, so every later step is one whole huge page.
     size_t step = kCommitStep - r.committed % kCommitStep;
     if (r.committed + step > r.reserved) step = r.reserved - r.committed;
-    if (mprotect(g_base + r.committed, step, PROT_READ | PROT_WRITE) != 0) {
-      std::fprintf(stderr, "gm: cannot commit script object memory\n");
-      std::abort();
-    }
+    if (mprotect(g_base + r.committed, step, PROT_READ | PROT_WRITE) != 0) return nullptr;
     r.committed += step;
   }
   void* s = g_base + r.bump;
   r.bump += kSlabSize;
+  ++r.inUse;
   return s;
 }
 

@@ -21,8 +21,8 @@ constexpr size_t kSlabSize = 16 * 1024;
 // Base of the range; valid once the first slab has been requested.
 extern char* g_base;
 
-// Returns a committed, zeroed-on-first-use, kSlabSize-aligned slab inside the range.
-// Aborts the process when the range is exhausted (allocation failure is not handled).
+// Returns a committed, zeroed-on-first-use, kSlabSize-aligned slab inside the range,
+// or null when the range is used up or memory cannot be committed.
 void* AllocSlab();
 // Gives a slab back for reuse by any pool of any machine.
 void FreeSlab(void* slab);

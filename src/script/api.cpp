@@ -116,6 +116,8 @@ gmStringObject* gmNewString(gmMachine* a_machine, const char* a_text, int a_leng
   return a_machine->AllocStringObject(a_text, a_length);
 }
 
+void gmCheckStringLength(gmMachine* a_machine, size_t a_length) { a_machine->GetHeap().CheckStringLength(a_length); }
+
 gmTableObject* gmNewTable(gmMachine* a_machine) { return a_machine->AllocTableObject(); }
 
 gmUserObject* gmNewUser(gmMachine* a_machine, void* a_user, int a_type) {

@@ -210,8 +210,12 @@ void gmSetGlobal(gmMachine* a_machine, const char* a_name, const gmVariable& a_v
 gmVariable gmGetGlobal(gmMachine* a_machine, const char* a_name);
 
 // New collected objects: the collector frees them unless they are pushed or
-// stored where it looks.
+// stored where it looks. An allocation that cannot be made fails the running
+// thread ("out of memory", "string too long").
 gmStringObject* gmNewString(gmMachine* a_machine, const char* a_text, int a_length = -1);
+// A text built natively must be checked before its size is taken as an int
+// length: past the machine's longest string, the thread fails ("string too long").
+void gmCheckStringLength(gmMachine* a_machine, size_t a_length);
 gmTableObject* gmNewTable(gmMachine* a_machine);
 gmUserObject* gmNewUser(gmMachine* a_machine, void* a_user, int a_type);
 

@@ -1,6 +1,8 @@
 #include "script/function_object.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "script/bytecode/opcodes.h"
 #include "script/fused_ops.h"
@@ -45,6 +47,8 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
   // The distinct string and function operands, in order of first use.
   const uint32_t words = a_byteSize / 4;
   std::vector<uint32_t> refs;
+  // A set beside the list: a function with many constants loads in linear time.
+  std::unordered_set<uint32_t> seen;
   for (uint32_t i = 0; i < words;) {
     uint32_t op = m_code[i];
     if (!HasOperand(op)) {
@@ -57,10 +61,8 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
     if (i + 1 >= words) break;
     Operand kind = kOpcodes[op].operand;
     if (kind == Operand::String || kind == Operand::Function) {
-      uint32_t ref = m_code[i + 1];
-      bool seen = false;
-      for (uint32_t r : refs) seen = seen || r == ref;
-      if (!seen) refs.push_back(ref);
+      const uint32_t ref = m_code[i + 1];
+      if (seen.insert(ref).second) refs.push_back(ref);
     }
     i += 2;
   }

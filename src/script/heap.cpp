@@ -8,6 +8,7 @@ constexpr uint32_t gmHeap::kCountedSize[gmHeap::POOL_COUNT];
 gmHeap::gmHeap(gmMachine* a_machine) : m_machine(a_machine), m_gc(this, a_machine) {
   m_buckets = static_cast<gmStringObject**>(std::calloc(kInternBuckets, sizeof(gmStringObject*)));
   if (!m_buckets) throw std::bad_alloc();
+  for (auto& p : m_pools) p.SetBudget(&m_slabBudget);
   m_pools[POOL_STRING].SetCellSize(sizeof(gmStringObject));
   m_pools[POOL_TABLE].SetCellSize(sizeof(gmTableObject));
   m_pools[POOL_USER].SetCellSize(sizeof(gmUserObject));
@@ -39,7 +40,11 @@ gmStringObject* gmHeap::FindString(const char* a_text, int a_length) const {
 }
 
 gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persistent) {
-  if (a_length < 0) a_length = int(std::strlen(a_text));
+  if (a_length < 0) {
+    const size_t n = std::strlen(a_text);
+    CheckStringLength(n);
+    a_length = int(n);
+  }
   return Intern(a_text, a_length, gmStringObject::HashText(a_text, a_length), a_persistent);
 }
 
@@ -59,10 +64,18 @@ gmStringObject* gmHeap::Intern(const char* a_text, int a_length, uint32_t h, boo
     if (c > 0) break;
     link = &s->m_bucketNext;
   }
-  gmObjectPool& pool = m_pools[POOL_STRING];
-  gmStringObject* s = new (pool.Alloc()) gmStringObject();
-  s->m_pool = POOL_STRING;
+  CheckStringLength(size_t(a_length));
+  // The text first: when the cell cannot be had, the text goes back.
   char* text = static_cast<char*>(m_blocks.Alloc(size_t(a_length) + 1));
+  gmObjectPool& pool = m_pools[POOL_STRING];
+  gmStringObject* s;
+  try {
+    s = new (pool.Alloc()) gmStringObject();
+  } catch (...) {
+    m_blocks.Free(text, size_t(a_length) + 1);
+    throw;
+  }
+  s->m_pool = POOL_STRING;
   std::memcpy(text, a_text, size_t(a_length));
   text[a_length] = 0;
   s->m_string = text;

@@ -9,6 +9,8 @@
 //   Alloc(size) / Free(ptr)           variable-size parts (block allocator)
 //   MemoryUsage()                     counted object sizes + block allocator bytes
 //   GC()                              the collector
+//   SetMaxStringLength(n), SetMaxSlabs(n)  limits; past them an allocation
+//                                     throws gmRunError (run_error.h)
 //
 // Counted object sizes (what scripts see through the memory usage):
 // string 28, table 32, function 60, user object 24.
@@ -22,6 +24,7 @@
 #include "script/block_allocator.h"
 #include "script/gc.h"
 #include "script/object_pool.h"
+#include "script/run_error.h"
 #include "script/string_object.h"
 #include "script/table_object.h"
 #include "script/user_object.h"
@@ -71,6 +74,20 @@ class gmHeap {
   size_t LiveObjects(Pool a_pool) const { return m_pools[a_pool].Live(); }
   size_t StringCount() const { return m_stringCount; }
 
+  // Longest string text in bytes; longer texts throw "string too long".
+  void SetMaxStringLength(size_t a_length) {
+    m_maxStringLength = a_length < kMaxStringLength ? a_length : kMaxStringLength;
+  }
+  size_t MaxStringLength() const { return m_maxStringLength; }
+  void CheckStringLength(size_t a_length) const {
+    if (a_length > m_maxStringLength) throw gmRunError(GM_ERROR_STRING_TOO_LONG);
+  }
+  // Object slabs (gmAddressRange::kSlabSize each) this heap may hold.
+  void SetMaxSlabs(size_t a_slabs) { m_slabBudget.m_max = a_slabs; }
+  size_t SlabsUsed() const { return m_slabBudget.m_used; }
+  // A length is an int32 in a string object.
+  static constexpr size_t kMaxStringLength = 0x7fffffff;
+
   gmGarbageCollector& GC() { return m_gc; }
   const gmGarbageCollector& GC() const { return m_gc; }
   gmMachine* GetMachine() const { return m_machine; }
@@ -88,7 +105,9 @@ class gmHeap {
 
   gmMachine* m_machine;
   gmBlockAllocator m_blocks;
+  gmSlabBudget m_slabBudget;  // before the pools, which give their slabs back to it
   gmObjectPool m_pools[POOL_COUNT];
+  size_t m_maxStringLength = kMaxStringLength;
   size_t m_objectBytes = 0;
   void GrowBuckets();
 

@@ -749,6 +749,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const int calleeBase = int(fv - stack) + 1;
       t->m_top = int(sp - stack);
       t->m_base = calleeBase;
+      t->m_callerBase = callerBase;
       t->m_instruction = callReturn;
       t->m_numParameters = numArgs;
       const int result = f->GetCFunction()(t);

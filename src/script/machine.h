@@ -124,6 +124,11 @@ class gmMachine {
   // Moves the clock, wakes sleepers, resumes signalled threads, runs every
   // runnable thread once and collects one increment. Returns live threads.
   int Advance(int a_deltaMs);
+  // RunText, RunLibrary and RunFunction nest when native code calls them from
+  // a running thread (doString, DoFile): each level costs native stack, so
+  // past this depth the call fails and the calling thread gets the error.
+  static constexpr int kMaxRunNesting = 64;
+  int GetRunNesting() const { return m_runNesting; }
   // Compiles and starts a text; returns the number of compile errors.
   int RunText(const char* a_text, int* a_threadId = nullptr, bool a_runNow = true,
               const gmVariable* a_this = nullptr, const char* a_fileName = nullptr);
@@ -232,9 +237,16 @@ class gmMachine {
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
   gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);
+  // A run-time error thrown out of the interpreter (gmRunError, bad_alloc):
+  // logged with the call stack, then the thread ends as after any error.
+  void FailThread(gmThread* a_thread, const char* a_message);
   // Compiles a text into function objects (debug records and a registered
   // source in debug mode): the root function, or null with *a_errors set.
   gmFunctionObject* CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors);
+  // Enters one more level of RunText/RunLibrary/RunFunction; false (logged)
+  // past kMaxRunNesting.
+  bool EnterRun();
+  friend class gmRunLevel;
 
   gmHeap m_heap;
   gmTypeRegistry m_types;
@@ -260,6 +272,7 @@ class gmMachine {
   gmBlock* m_blockTable[kBlockBuckets] = {};
   gmStackFrame* m_freeFrames = nullptr;
   int m_stateType = GM_USER;
+  int m_runNesting = 0;
 
   bool m_debugMode = false;
   struct Source {

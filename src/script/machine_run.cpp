@@ -1,11 +1,13 @@
 // Running code: compiling texts, loading libraries, starting a thread's first
 // call and running a thread at once; the registry of source texts.
 #include <cstring>
+#include <new>
 
 #include "script/bytecode/gml0.h"
 #include "script/compiler/unit.h"
 #include "script/function_builder.h"
 #include "script/machine.h"
+#include "script/run_error.h"
 
 namespace {
 
@@ -31,6 +33,31 @@ class MachineLog : public velm::compiler::CompileLog {
 
 }  // namespace
 
+// One level of nested running; leaves it however the run ends.
+class gmRunLevel {
+ public:
+  explicit gmRunLevel(gmMachine* a_machine) : m_machine(a_machine), m_entered(a_machine->EnterRun()) {}
+  ~gmRunLevel() {
+    if (m_entered) --m_machine->m_runNesting;
+  }
+  gmRunLevel(const gmRunLevel&) = delete;
+  gmRunLevel& operator=(const gmRunLevel&) = delete;
+  bool Entered() const { return m_entered; }
+
+ private:
+  gmMachine* m_machine;
+  bool m_entered;
+};
+
+bool gmMachine::EnterRun() {
+  if (m_runNesting >= kMaxRunNesting) {
+    AddLogEntry("too many nested script runs (more than %d)", kMaxRunNesting);
+    return false;
+  }
+  ++m_runNesting;
+  return true;
+}
+
 bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmVariable& a_function,
                          const gmVariable* a_args, int a_numArgs) {
   if (!a_thread->Touch(a_numArgs + 2 + GM_THREAD_SPARE_SLOTS)) {
@@ -49,18 +76,27 @@ bool gmMachine::PushCall(gmThread* a_thread, const gmVariable& a_this, const gmV
 gmFunctionObject* gmMachine::CompileToFunction(const char* a_text, const char* a_fileName, int* a_errors) {
   gmGCDisabler off(GetGC());
   MachineLog log(this);
-  velm::bytecode::CompiledUnit unit;
-  int errors = velm::compiler::CompileText(a_text, m_debugMode, &log, &unit);
-  if (a_errors) *a_errors = errors;
-  if (errors) return nullptr;
-  uint32_t sourceId = m_debugMode ? AddSource(a_text, a_fileName) : 0;
-  gmFunctionObject* root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+  gmFunctionObject* root = nullptr;
+  try {
+    velm::bytecode::CompiledUnit unit;
+    int errors = velm::compiler::CompileText(a_text, m_debugMode, &log, &unit);
+    if (a_errors) *a_errors = errors;
+    if (errors) return nullptr;
+    uint32_t sourceId = m_debugMode ? AddSource(a_text, a_fileName) : 0;
+    root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+  } catch (const gmRunError& e) {
+    AddLogEntry("%s", e.What());
+  } catch (const std::bad_alloc&) {
+    AddLogEntry("%s", GM_ERROR_OUT_OF_MEMORY);
+  }
   if (!root && a_errors) *a_errors = 1;
   return root;
 }
 
 int gmMachine::RunText(const char* a_text, int* a_threadId, bool a_runNow, const gmVariable* a_this,
                        const char* a_fileName) {
+  gmRunLevel level(this);
+  if (!level.Entered()) return 1;
   int errors = 0;
   gmFunctionObject* root = CompileToFunction(a_text, a_fileName, &errors);
   if (!root) return errors ? errors : 1;
@@ -77,25 +113,42 @@ int gmMachine::CheckText(const char* a_text) {
 }
 
 bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId) {
-  gmGCDisabler off(GetGC());
-  velm::bytecode::CompiledUnit unit;
-  std::string source;
+  gmRunLevel level(this);
+  if (!level.Entered()) return false;
   gmFunctionObject* root = nullptr;
-  if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
-    uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
-    root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+  gmThread* t = nullptr;
+  {
+    // Half-built functions are reachable from nothing: no collection while
+    // loading. The run itself collects as a compiled text's does.
+    gmGCDisabler off(GetGC());
+    velm::bytecode::CompiledUnit unit;
+    std::string source;
+    try {
+      if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
+        uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
+        root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+      }
+    } catch (const gmRunError& e) {
+      AddLogEntry("%s", e.What());
+    } catch (const std::bad_alloc&) {
+      AddLogEntry("%s", GM_ERROR_OUT_OF_MEMORY);
+    }
+    if (!root) {
+      AddLogEntry("%s", velm::bytecode::kLibraryLoadError);
+      return false;
+    }
+    // Pushed on the thread's stack, the root is reachable once collection resumes.
+    t = NewThread(a_threadId);
+    if (!PushCall(t, gmVariable::Null(), gmVariable::Object(GM_FUNCTION, root), nullptr, 0)) return true;
   }
-  if (!root) {
-    AddLogEntry("%s", velm::bytecode::kLibraryLoadError);
-    return false;
-  }
-  gmThread* t = NewThread(a_threadId);
-  if (PushCall(t, gmVariable::Null(), gmVariable::Object(GM_FUNCTION, root), nullptr, 0)) Execute(t);
+  Execute(t);
   return true;
 }
 
 gmThread* gmMachine::RunFunction(gmFunctionObject* a_function, const gmVariable& a_this, int* a_threadId,
                                  gmVariable* a_return) {
+  gmRunLevel level(this);
+  if (!level.Entered()) return nullptr;
   int id = 0;
   gmThread* t = NewThread(&id);
   if (a_threadId) *a_threadId = id;
@@ -109,7 +162,16 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
   gmThread* previous = m_currentThread;
   m_currentThread = a_thread;
   ++a_thread->m_executing;
-  Interpret(a_thread, a_return);
+  // An allocation that cannot be made, or a size that cannot be represented,
+  // fails the running thread as any other run-time error does. Caught here,
+  // outside the interpreter's loop, which then keeps its code unchanged.
+  try {
+    Interpret(a_thread, a_return);
+  } catch (const gmRunError& e) {
+    FailThread(a_thread, e.What());
+  } catch (const std::bad_alloc&) {
+    FailThread(a_thread, GM_ERROR_OUT_OF_MEMORY);
+  }
   --a_thread->m_executing;
   m_currentThread = previous;
   if (a_thread->m_state == GM_THREAD_KILLED && !a_thread->m_executing && !a_thread->m_idNext &&
@@ -124,6 +186,24 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
         delete a_thread;
     }
   }
+}
+
+void gmMachine::FailThread(gmThread* a_thread, const char* a_message) {
+  AddLogEntry("%s", a_message);
+  // Thrown inside a native function: its caller is where the report starts,
+  // as for a native function that fails.
+  const int base = a_thread->m_base;
+  if (base >= 1 && base <= a_thread->m_top) {
+    const gmVariable& fn = a_thread->m_stack[base - 1];
+    if (fn.m_type == GM_FUNCTION && fn.GetFunctionObject()->IsNative()) a_thread->m_base = a_thread->m_callerBase;
+  }
+  LogCallStack(a_thread);
+  bool keep = m_hooks.m_machineCallback && m_hooks.m_machineCallback(this, GM_MACHINE_EXCEPTION, a_thread);
+  if (keep && m_debugMode && m_debugHooks.m_isStopped) {
+    ChangeThreadState(a_thread, GM_THREAD_EXCEPTION);
+    return;
+  }
+  KillThread(a_thread);
 }
 
 // --------------------------------------------------------------- sources

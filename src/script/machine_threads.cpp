@@ -148,9 +148,12 @@ gmThread* gmMachine::LookupThread(int a_id) const {
 void gmMachine::ListAppend(gmThread& a_head, gmThread* a_thread) { InsertBefore(&a_head, a_thread); }
 
 void gmMachine::InsertSleeping(gmThread* a_thread) {
-  gmThread* at = m_sleeping.m_listNext;
-  while (at != &m_sleeping && at->m_timeStamp <= a_thread->m_timeStamp) at = at->m_listNext;
-  InsertBefore(at, a_thread);
+  // After the last sleeper that wakes no later, found from the back: sleeps
+  // mostly end in the order they start, so many sleepers insert in constant
+  // time rather than each walking the whole list.
+  gmThread* at = m_sleeping.m_listPrev;
+  while (at != &m_sleeping && at->m_timeStamp > a_thread->m_timeStamp) at = at->m_listPrev;
+  InsertBefore(at->m_listNext, a_thread);
 }
 
 void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "script/address_range.h"
+#include "script/run_error.h"
 #include "script/sanitizer.h"
 
 namespace {
@@ -21,7 +22,10 @@ void gmObjectPool::SetCellSize(size_t a_size) {
 
 void gmObjectPool::Refill() {
   assert(m_cellSize >= sizeof(FreeCell));
+  if (m_budget && m_budget->m_used >= m_budget->m_max) throw gmRunError(GM_ERROR_OUT_OF_MEMORY);
   char* mem = static_cast<char*>(gmAddressRange::AllocSlab());
+  if (!mem) throw gmRunError(GM_ERROR_OUT_OF_MEMORY);
+  if (m_budget) ++m_budget->m_used;
   Slab* slab = reinterpret_cast<Slab*>(mem);
   slab->m_next = m_slabs;
   m_slabs = slab;
@@ -45,6 +49,7 @@ void gmObjectPool::ReleaseAll() {
     Slab* n = m_slabs->m_next;
     GM_UNPOISON(m_slabs, gmAddressRange::kSlabSize);
     gmAddressRange::FreeSlab(m_slabs);
+    if (m_budget) --m_budget->m_used;
     m_slabs = n;
   }
   m_free = nullptr;

@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// Slabs a machine's pools may hold together: a machine cannot take the
+// whole object range from the others, and tests can reach the limit cheaply.
+struct gmSlabBudget {
+  size_t m_used = 0;
+  size_t m_max = SIZE_MAX;
+};
+
 class gmObjectPool {
  public:
   gmObjectPool() = default;
@@ -16,7 +23,9 @@ class gmObjectPool {
   // The cell size is fixed by the first object kind that uses the pool.
   void SetCellSize(size_t a_size);
   size_t CellSize() const { return m_cellSize; }
+  void SetBudget(gmSlabBudget* a_budget) { m_budget = a_budget; }
 
+  // Throws gmRunError (out of memory) when no slab can be had.
   void* Alloc() {
     if (!m_free) Refill();
     FreeCell* c = m_free;
@@ -50,4 +59,5 @@ class gmObjectPool {
   FreeCell* m_free = nullptr;
   Slab* m_slabs = nullptr;
   size_t m_live = 0;
+  gmSlabBudget* m_budget = nullptr;
 };

@@ -246,6 +246,8 @@ void StrAdd(gmThread* a_thread, gmVariable* o) {
   const char* a = gmConcatText(o[0], ba, &la);
   const char* b = gmConcatText(o[1], bb, &lb);
   gmMachine* m = MachineOf(a_thread);
+  // Checked before the sum is taken as an int length.
+  m->GetHeap().CheckStringLength(size_t(la) + size_t(lb));
   char* buf = m->Scratch(size_t(la) + size_t(lb) + 1);
   std::memcpy(buf, a, size_t(la));
   std::memcpy(buf + la, b, size_t(lb));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/machine.h"
+#include "script/run_error.h"
 
 namespace {
 inline void EmptyNode(gmTableNode& a_node) {
@@ -77,6 +78,8 @@ void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_no
 }
 
 void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
+  // A growth that failed (out of memory) left no free node: try again first.
+  if (m_free < 0) FindFree(a_machine);
   const int32_t mp = MainNode(a_key);
   gmTableNode& main = m_nodes[mp];
   if (main.m_key.m_type == GM_NULL) {
@@ -130,6 +133,8 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
 }
 
 void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
+  // Far below where the doubling would overflow; the table is unchanged.
+  if (a_capacity > kMaxCapacity) throw gmRunError(GM_ERROR_OUT_OF_MEMORY);
   gmTableNode* old = m_nodes;
   const int32_t oldCapacity = m_capacity;
   Allocate(a_machine, a_capacity);

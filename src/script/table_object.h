@@ -75,6 +75,7 @@ class gmTableObject final : public gmObject {
   }
 
  private:
+  static constexpr int32_t kMaxCapacity = 1 << 28;
   int32_t MainNode(const gmVariable& a_key) const { return int32_t(Hash(a_key) & uint32_t(m_capacity - 1)); }
   void Allocate(gmMachine* a_machine, int32_t a_capacity);
   // Insertion of a key known to be absent; a_barrier false while rebuilding.

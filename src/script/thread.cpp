@@ -8,7 +8,8 @@ const gmVariable gmThread::s_null = gmVariable::Null();
 gmThread::~gmThread() { std::free(m_stack); }
 
 bool gmThread::Touch(int a_extra) {
-  int need = m_top + a_extra;
+  // 64 bits: a huge request must not wrap into a small one.
+  const int64_t need = int64_t(m_top) + a_extra;
   if (need <= m_size) return true;
   int size = m_size > 0 ? m_size : GM_THREAD_INITIAL_STACK;
   while (size < need) {

@@ -144,6 +144,7 @@ class gmThread {
   int m_timeStamp = 0;  // wake time while sleeping
   int m_startTime = 0;
   int m_numParameters = 0;
+  int m_callerBase = 0;  // m_base of the script function that made the latest native call
 
   gmBlock* m_blocks = nullptr;
   gmPendingSignal* m_signals = nullptr;

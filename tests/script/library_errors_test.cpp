@@ -156,9 +156,9 @@ TEST(MathLibraryErrors, MessagesAndSilentFailures) {
 const ErrorCase kArrayErrors[] = {
     {"array(1.5)", ""},
     {"array(\"3\")", ""},
-    {"array(1 << 25)", ""},
+    {"array(1 << 25)", "array size 33554432 is larger than the limit of 16777216 elements"},
     {"a = array(1); a.Resize(2.0)", ""},
-    {"a = array(1); a.Resize(1 << 25)", ""},
+    {"a = array(1); a.Resize(1 << 25)", "array size 33554432 is larger than the limit of 16777216 elements"},
     {"a = array(1); a.Shift()", "expecting 1 param(s)"},
     {"a = array(1); a.Shift(1.0)", "expecting param 0 as int"},
     {"a = array(1); a.Move(0, 1)", "expecting 3 param(s)"},

@@ -2,15 +2,13 @@
 // compiler and the "gml0" format alone; run needs the machine.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "script/bytecode/disasm.h"
 #include "script/bytecode/gml0.h"
 #include "script/compiler/unit.h"
+#include "tools/gm/files.h"
 #include "tools/gm/run.h"
 
 namespace {
@@ -24,18 +22,19 @@ constexpr int kExitUsage = 2;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: gm run [--step-ms N] [--max-ms N] FILE\n"
+               "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n"
                "       gm build [-g] SOURCE -o OUT\n"
                "       gm dis FILE\n"
                "       gm check FILE\n");
   return kExitUsage;
 }
 
+// Reports a file that cannot be read (a directory, a missing file) by name.
 bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string error;
+  if (ReadWholeFile(path, out, &error)) return true;
+  std::fprintf(stderr, "gm: %s\n", error.c_str());
+  return false;
 }
 
 bool IsLibrary(const std::string& bytes) { return bytes.compare(0, 4, "gml0") == 0; }
@@ -56,10 +55,7 @@ bool LoadBytes(const std::string& bytes, CompiledUnit* unit) {
 int Check(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
   std::string text;
-  if (!ReadFile(args[0], &text)) {
-    std::fprintf(stderr, "gm: cannot read %s\n", args[0].c_str());
-    return kExitUsage;
-  }
+  if (!ReadFile(args[0], &text)) return kExitUsage;
   if (IsLibrary(text)) {
     CompiledUnit unit;
     return LoadBytes(text, &unit) ? kExitOk : kExitErrors;
@@ -73,10 +69,7 @@ int Check(const std::vector<std::string>& args) {
 int Dis(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
   std::string text;
-  if (!ReadFile(args[0], &text)) {
-    std::fprintf(stderr, "gm: cannot read %s\n", args[0].c_str());
-    return kExitUsage;
-  }
+  if (!ReadFile(args[0], &text)) return kExitUsage;
   CompiledUnit unit;
   if (IsLibrary(text)) {
     if (!LoadBytes(text, &unit)) return kExitErrors;
@@ -107,10 +100,11 @@ int Build(const std::vector<std::string>& args) {
   }
   if (source.empty() || out.empty()) return Usage();
   std::string text;
-  if (!ReadFile(source, &text)) {
-    std::fprintf(stderr, "gm: cannot read %s\n", source.c_str());
+  if (SameFile(source, out)) {
+    std::fprintf(stderr, "gm: the output %s is the source file\n", out.c_str());
     return kExitUsage;
   }
+  if (!ReadFile(source, &text)) return kExitUsage;
   CompiledUnit unit;
   VectorLog log;
   const int errors = velm::compiler::CompileText(text, debug, &log, &unit);
@@ -121,10 +115,9 @@ int Build(const std::vector<std::string>& args) {
     std::fprintf(stderr, "gm: internal error writing the library\n");
     return kExitErrors;
   }
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file) {
-    std::fprintf(stderr, "gm: cannot write %s\n", out.c_str());
+  std::string error;
+  if (!WriteWholeFile(out, std::string(bytes.begin(), bytes.end()), &error)) {
+    std::fprintf(stderr, "gm: %s\n", error.c_str());
     return kExitUsage;
   }
   return kExitOk;

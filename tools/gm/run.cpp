@@ -5,13 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "script/lib/table_writer.h"
 #include "script/machine.h"
 #include "script/lib/standard_libs.h"
+#include "tools/gm/files.h"
 
 namespace {
 
@@ -20,6 +19,9 @@ bool g_logged = false;
 void PrintLine(gmMachine*, const char* a_text) {
   std::fputs(a_text, stdout);
   std::fputs("\r\n", stdout);
+  // Each line out at once: a pipe or file reader still gets it when the
+  // process dies afterwards.
+  std::fflush(stdout);
 }
 
 // Log entries go to stderr as they come; each already ends in "\r\n".
@@ -35,9 +37,8 @@ void FlushLog(gmMachine& a_machine) {
 // "DoFile" of the system library: a compiled library ("gml0") or source,
 // run at once on a new thread; its id, 0 when nothing ran.
 int RunScriptFile(gmMachine* a_machine, const char* a_path) {
-  std::ifstream in(a_path, std::ios::binary);
-  if (!in) return 0;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, error;
+  if (!ReadWholeFile(a_path, &bytes, &error)) return 0;
   int id = 0;
   if (bytes.compare(0, 4, "gml0") == 0) {
     return a_machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &id) ? id : 0;
@@ -58,33 +59,36 @@ bool ParseCount(const std::string& a_text, int* a_out) {
 int RunScript(const std::vector<std::string>& a_args) {
   int stepMs = 16;
   int maxMs = 60000;
+  int maxString = 0;  // 0: the machine's own limit
   std::string file;
   for (size_t i = 0; i < a_args.size(); ++i) {
     const std::string& a = a_args[i];
-    if ((a == "--step-ms" || a == "--max-ms") && i + 1 < a_args.size()) {
-      if (!ParseCount(a_args[++i], a == "--step-ms" ? &stepMs : &maxMs)) {
+    if ((a == "--step-ms" || a == "--max-ms" || a == "--max-string") && i + 1 < a_args.size()) {
+      int* value = a == "--step-ms" ? &stepMs : (a == "--max-ms" ? &maxMs : &maxString);
+      if (!ParseCount(a_args[++i], value)) {
         std::fprintf(stderr, "gm run: %s needs a positive number\n", a.c_str());
         return 2;
       }
     } else if (file.empty() && !a.empty() && a[0] != '-') {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
+      std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
       return 2;
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] FILE\n");
+    std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
     return 2;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "gm run: cannot read %s\n", file.c_str());
+  std::string bytes, error;
+  if (!ReadWholeFile(file, &bytes, &error)) {
+    std::fprintf(stderr, "gm run: %s\n", error.c_str());
     return 2;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
   gmMachine machine;
+  // A lower limit on string length lets tests reach "string too long" cheaply.
+  if (maxString > 0) machine.GetHeap().SetMaxStringLength(size_t(maxString));
   machine.GetHooks().m_print = PrintLine;
   gmRegisterStandardLibraries(&machine);
   machine.GetHooks().m_runScriptFile = RunScriptFile;

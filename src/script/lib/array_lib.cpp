@@ -17,6 +17,12 @@ struct gmArray {
 // Larger arrays fail instead of taking the process down on a failed allocation.
 constexpr int kMaxElements = 1 << 24;
 
+bool CheckSize(gmThread* a_thread, int a_size) {
+  if (a_size <= kMaxElements) return true;
+  gmLog(a_thread->GetMachine(), "array size %d is larger than the limit of %d elements", a_size, kMaxElements);
+  return false;
+}
+
 void SetNulls(gmVariable* a_v, int a_n) {
   for (int i = 0; i < a_n; ++i) a_v[i].SetNull();
 }
@@ -42,7 +48,7 @@ int Array_new(gmThread* a_thread) {
     size = a_thread->ParamInt(0);
   }
   if (size < 0) size = 0;
-  if (size > kMaxElements) return GM_EXCEPTION;
+  if (!CheckSize(a_thread, size)) return GM_EXCEPTION;
   gmMachine* machine = a_thread->GetMachine();
   gmArray* array = static_cast<gmArray*>(gmAllocMemory(machine, sizeof(gmArray)));
   array->m_elements = AllocElements(machine, size);
@@ -63,7 +69,7 @@ int Array_Resize(gmThread* a_thread, gmArray* a_array) {
     n = a_thread->ParamInt(0);
   }
   if (n < 0) n = 0;
-  if (n > kMaxElements) return GM_EXCEPTION;
+  if (!CheckSize(a_thread, n)) return GM_EXCEPTION;
   if (n == a_array->m_count) return GM_OK;
   gmMachine* machine = a_thread->GetMachine();
   gmVariable* e = AllocElements(machine, n);

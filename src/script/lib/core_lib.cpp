@@ -294,16 +294,25 @@ int Core_assert(gmThread* a_thread) {
 int Core_sleep(gmThread* a_thread) {
   GM_CHECK_NUM_PARAMS(a_thread, 1);
   const gmVariable& v = a_thread->Param(0);
-  int ms = 0;
+  // 64 bits, then clamped: a delay past the last representable wake time
+  // (infinity too) sleeps until then instead of wrapping into the past.
+  int64_t ms = 0;
   if (v.m_type == GM_INT) {
-    ms = int(uint32_t(v.m_int) * 1000u);
+    ms = int64_t(v.m_int) * 1000;
   } else if (v.m_type == GM_FLOAT) {
     float f = v.m_float * 1000.0f;
-    // Rounded down; out-of-range and NaN delays sleep for no time.
-    ms = (f >= -2147483648.0f && f < 2147483648.0f) ? int(f) : 0;
-    if (float(ms) > f) --ms;
+    // Rounded down; NaN and delays below the int range sleep for no time.
+    if (f >= 2147483648.0f) {
+      ms = INT32_MAX;
+    } else if (f >= -2147483648.0f) {
+      ms = int64_t(f);
+      if (float(ms) > f) --ms;
+    }
   }
-  a_thread->SetWakeTime(M(a_thread)->GetTime() + ms);
+  int64_t wake = int64_t(M(a_thread)->GetTime()) + ms;
+  if (wake > INT32_MAX) wake = INT32_MAX;
+  if (wake < INT32_MIN) wake = INT32_MIN;
+  a_thread->SetWakeTime(int(wake));
   return GM_SYS_SLEEP;
 }
 
@@ -511,6 +520,7 @@ int Core_format(gmThread* a_thread) {
     }
   }
   if (!wrote) return GM_OK;  // nothing written at all: null
+  gmCheckStringLength(M(a_thread), out.size());
   a_thread->PushNewString(out.data(), int(out.size()));
   return GM_OK;
 }

@@ -47,7 +47,10 @@ bool InSet(const Text& a_set, char a_c) {
 int Clamp(int a_v, int a_lo, int a_hi) { return a_v < a_lo ? a_lo : a_v > a_hi ? a_hi : a_v; }
 
 void PushBytes(gmThread* a_thread, const char* a_s, int a_len) { a_thread->PushNewString(a_s, a_len); }
-void PushBytes(gmThread* a_thread, const std::string& a_s) { a_thread->PushNewString(a_s.data(), int(a_s.size())); }
+void PushBytes(gmThread* a_thread, const std::string& a_s) {
+  gmCheckStringLength(a_thread->GetMachine(), a_s.size());
+  a_thread->PushNewString(a_s.data(), int(a_s.size()));
+}
 
 // Position of the last separator, or -1.
 int LastSeparator(const Text& a_t) {
@@ -114,6 +117,7 @@ void String_BitXor(gmThread* a_thread, gmVariable* a_operands) {
   int bl = b->GetLength();
   if (IsSeparator(bs[0])) ++bs, --bl;
   r.append(bs, size_t(bl));
+  gmCheckStringLength(a_thread->GetMachine(), r.size());
   a_operands[0] = gmVariable::String(gmNewString(a_thread->GetMachine(), r.data(), int(r.size())));
 }
 
