@@ -1,5 +1,7 @@
 #include "host/script_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,9 @@
 namespace velm {
 
 char* ReadWholeFile(const char* path, size_t* outLength) {
+    // A folder opens on some systems but has no length to read.
+    struct stat info;
+    if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
     FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     long length = -1;

@@ -48,6 +48,8 @@ TEST_F(ReadWholeFileTest, ReadsBytesAndAddsATerminatingZero) {
     delete[] buffer;
     length = 42;
     EXPECT_EQ(velm::ReadWholeFile(Path("missing").c_str(), &length), nullptr);
+    // A folder is no file: nothing is read from it.
+    EXPECT_EQ(velm::ReadWholeFile(dir.c_str(), &length), nullptr);
     EXPECT_EQ(length, 42u);
 }
 
