@@ -4,6 +4,8 @@
 #include "audio/sound_bind.h"
 #include "audio/sound_recorder_bind.h"
 #include "gui/gui_bind.h"
+#include "host/console_bind.h"
+#include "host/debug_bind.h"
 #include "platform/input_bind.h"
 #include "platform/window_bind.h"
 #include "render/camera_bind.h"
@@ -24,7 +26,9 @@ namespace velm {
 
 // The machine registered its own core library and "gmState" (type 8) already.
 void RegisterScriptLibraries(gmMachine* machine) {
-    // 1 "debug" (the debugger), 2 "Console", 3 "Debug": not built yet.
+    RegisterDebugGlobal(machine);    // 1 "debug"
+    RegisterConsoleLibrary(machine); // 2 "Console"
+    RegisterDebugLibrary(machine);   // 3 "Debug"
     // 4-9: system with file, fileFind, fileInfo (types 9-11), math, the int
     // and float methods, array (type 12), the string operators and methods.
     gmRegisterStandardLibraries(machine);

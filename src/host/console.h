@@ -26,6 +26,14 @@ public:
     // Text written as it is (machine log entries carry their own line ends).
     void Append(const char* text);
 
+    // Shows or hides the console window; showing a hidden one scrolls it to
+    // its end on the next draw.
+    void SetVisible(bool visible) {
+        if (visible && !m_visible) m_scrollToEnd = true;
+        m_visible = visible;
+    }
+
+    bool m_visible = false;
     bool m_scrollToEnd = false;
     std::string m_text;
     FILE* m_logFile = nullptr;
