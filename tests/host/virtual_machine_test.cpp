@@ -109,3 +109,27 @@ TEST_F(VirtualMachineSettingsTest, ConsoleLogsToFileByTheSetting) {
 }
 
 }  // namespace
+
+// The restart hook (the GUI forgets its windows there) runs once per restart,
+// before the old machine's objects go.
+TEST_F(VirtualMachineSettingsTest, RestartCallsTheRestartHookOnce) {
+    static int calls = 0;
+    static int liveAtCall = -1;
+    static velm::VirtualMachine* current = nullptr;
+    calls = 0;
+    velm::VirtualMachine vm(nullptr, velm::Settings());
+    current = &vm;
+    vm.m_onRestart = [] {
+        ++calls;
+        liveAtCall = current->m_machine->GetGlobal("g_marker").m_type == GM_INT ? 1 : 0;
+    };
+    vm.Start();
+    vm.m_machine->SetGlobal("g_marker", gmVariable::Int(1));
+    EXPECT_EQ(calls, 0);
+    vm.Restart();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(liveAtCall, 1) << "called before the machine is reset";
+    EXPECT_EQ(vm.m_machine->GetGlobal("g_marker").m_type, GM_NULL);
+    vm.Restart();
+    EXPECT_EQ(calls, 2);
+}
