@@ -285,6 +285,17 @@ bool RemoveTree(const std::string& a_folder) {
   return rmdir(a_folder.c_str()) == 0;
 }
 
+// True when the path's last component (trailing slashes aside) is "." or
+// "..": deleting it would take the folder it names from inside, as rm refuses.
+bool NamesDotFolder(const std::string& a_path) {
+  size_t end = a_path.find_last_not_of('/');
+  if (end == std::string::npos) return false;
+  const size_t slash = a_path.rfind('/', end);
+  const std::string last = a_path.substr(slash == std::string::npos ? 0 : slash + 1,
+                                         end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+  return last == "." || last == "..";
+}
+
 int Sys_DeleteFolder(gmThread* a_thread) {
   GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_CHECK_PARAM(a_thread, 0, GM_STRING);
@@ -294,7 +305,7 @@ int Sys_DeleteFolder(gmThread* a_thread) {
     recursive = a_thread->ParamInt(1);
   }
   const std::string path = NativePath(a_thread->ParamString(0));
-  if (path.size() > 259) {
+  if (path.size() > 259 || NamesDotFolder(path)) {
     a_thread->PushInt(0);
     return GM_OK;
   }
