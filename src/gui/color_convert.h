@@ -1,6 +1,7 @@
 #pragma once
-// Colour conversions of the HSV colour slider: the same arithmetic as the
-// math library's "RGBtoHSV" and "HSVtoRGB", hue in radians.
+// Colour conversions of the HSV colour slider, on the renderer's vectors:
+// the math library's own "RGBtoHSV" and "HSVtoRGB" (script/lib/color.h), hue
+// in radians.
 #include "render/vec.h"
 
 namespace velm {

@@ -5,6 +5,8 @@
 // the loopback driver and a counting capture device.
 #include <gtest/gtest.h>
 
+#include "arg_case.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,11 +93,6 @@ protected:
     FakeCapture* mic = nullptr;
 };
 
-// "" runs through; "-" fails with no message of its own; anything else is the one message it fails with.
-struct ArgCase {
-    const char* call;
-    const char* expect;
-};
 
 const ArgCase kArgCases[] = {
     {"Sound()", "expecting param 0 as string"},
@@ -145,19 +142,7 @@ TEST_F(ScriptAudio, ArgumentsAndMessages) {
         const std::string log = Run(std::string("global A = 1;") + c.call + ";\nglobal g_done = 1;");
         testing::internal::GetCapturedStdout();
         const bool done = Global("g_done").m_type == GM_INT;
-        const std::string expect = c.expect;
-        if (expect.empty()) {
-            EXPECT_EQ(log, "") << c.call;
-            EXPECT_TRUE(done) << c.call;
-        } else if (expect == "-") {
-            EXPECT_FALSE(done) << c.call;
-            EXPECT_NE(log, "") << c.call << ": a failing call ends the thread with an error";
-            EXPECT_EQ(log.find("expecting"), std::string::npos) << c.call << ": " << log;
-        } else {
-            EXPECT_FALSE(done) << c.call;
-            EXPECT_EQ(log.rfind(expect + "\r\n", 0), 0u) << c.call << ": " << log;
-            EXPECT_EQ(log.find("expecting", 1), std::string::npos) << c.call << ": one message only: " << log;
-        }
+        ExpectArgCase(c, log, done);
         EXPECT_TRUE(ErrorBoxes().empty()) << c.call;
     }
 }

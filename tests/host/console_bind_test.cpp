@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "arg_case.h"
 #include "host/console_bind.h"
 #include "host/debug_bind.h"
 #include "host/virtual_machine.h"
@@ -78,10 +79,7 @@ TEST_F(ConsoleLibrary, EnableShowsAndScrollsOnlyWhenHidden) {
 }
 
 TEST_F(ConsoleLibrary, ArgumentErrorsAndTheDebugCalls) {
-    const struct {
-        const char* call;
-        const char* expect;  // "" runs through, "-" fails without a message
-    } cases[] = {
+    const ArgCase cases[] = {
         {"Console.Log()", "expecting param 0 as string"},
         {"Console.Log(1)", "expecting param 0 as string"},
         {"Console.Log(\"x\", 1.0)", "-"},
@@ -94,16 +92,6 @@ TEST_F(ConsoleLibrary, ArgumentErrorsAndTheDebugCalls) {
     for (const auto& c : cases) {
         vm->m_machine->SetGlobal("g_done", gmVariable::Null());
         const std::string log = Run(std::string(c.call) + ";");
-        const std::string expect = c.expect;
-        if (expect.empty()) {
-            EXPECT_EQ(log, "") << c.call;
-            EXPECT_TRUE(Done()) << c.call;
-        } else if (expect == "-") {
-            EXPECT_FALSE(Done()) << c.call;
-            EXPECT_EQ(log.find("expecting"), std::string::npos) << c.call << ": " << log;
-        } else {
-            EXPECT_FALSE(Done()) << c.call;
-            EXPECT_EQ(log.rfind(expect + "\r\n", 0), 0u) << c.call << ": " << log;
-        }
+        ExpectArgCase(c, log, Done());
     }
 }

@@ -3,6 +3,8 @@
 // message, member access, and what the calls do on a real GL context.
 #include <gtest/gtest.h>
 
+#include "arg_case.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,11 +81,6 @@ protected:
     std::unique_ptr<gmMachine> m;
 };
 
-// "" runs through; "-" fails with no message of its own; else the message.
-struct ArgCase {
-    const char* call;
-    const char* expect;
-};
 
 const ArgCase kArgCases[] = {
     {"Perlin2d()", ""},
@@ -155,17 +152,7 @@ TEST_F(EffectsBind, ArgumentFormsAndMessages) {
         const std::string log = Run(std::string(c.call) + ";\nglobal g_done = 1;");
         testing::internal::GetCapturedStdout();
         const bool done = Global("g_done").m_type == GM_INT;
-        const std::string expect = c.expect;
-        if (expect.empty()) {
-            EXPECT_EQ(log, "") << c.call;
-            EXPECT_TRUE(done) << c.call;
-        } else if (expect == "-") {
-            EXPECT_FALSE(done) << c.call;
-            EXPECT_EQ(log.find("expecting"), std::string::npos) << c.call << ": " << log;
-        } else {
-            EXPECT_FALSE(done) << c.call;
-            EXPECT_EQ(log.rfind(expect + "\r\n", 0), 0u) << c.call << ": " << log;
-        }
+        ExpectArgCase(c, log, done);
         TearDown();
     }
 }

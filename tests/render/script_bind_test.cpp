@@ -3,6 +3,8 @@
 // and what the calls do to GL state, to what GL draws and to the objects.
 #include <gtest/gtest.h>
 
+#include "arg_case.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,12 +129,6 @@ protected:
 
 // ----------------------------------------------------------- argument table
 
-// Expected outcome of one call: "" runs through; "-" fails with no message of
-// its own; anything else is the one message it fails with.
-struct ArgCase {
-    const char* call;
-    const char* expect;
-};
 
 const ArgCase kArgCases[] = {
     // Functions that take nothing ignore what they are given.
@@ -415,19 +411,7 @@ TEST_F(ScriptBind, ArgumentFormsAndMessages) {
         SetUp();
         const std::string log = Run(std::string(c.call) + ";\nglobal g_done = 1;");
         const bool done = Global("g_done").m_type == GM_INT;
-        const std::string expect = c.expect;
-        if (expect.empty()) {
-            EXPECT_EQ(log, "") << c.call;
-            EXPECT_TRUE(done) << c.call;
-        } else if (expect == "-") {
-            EXPECT_FALSE(done) << c.call;
-            EXPECT_NE(log, "") << c.call << ": a failing call ends the thread with an error";
-            EXPECT_EQ(log.find("expecting"), std::string::npos) << c.call << ": " << log;
-        } else {
-            EXPECT_FALSE(done) << c.call;
-            EXPECT_EQ(log.rfind(expect + "\r\n", 0), 0u) << c.call << ": " << log;
-            EXPECT_EQ(log.find("expecting", 1), std::string::npos) << c.call << ": one message only: " << log;
-        }
+        ExpectArgCase(c, log, done);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "script/api.h"
+#include "script/lib/color.h"
 
 namespace {
 
@@ -468,52 +469,22 @@ int Math_hermite(gmThread* a_thread) {
 int Math_HSVtoRGB(gmThread* a_thread) {
   GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
-  const gmVariable& hsv = P(a_thread, 0);
-  const float h = hsv.m_float, s = hsv.m_y, v = hsv.m_z;
-  const float f = h * 180.0f / 3.14159f / 60.0f;
-  const float c = v * s;
-  const float x = c * (1.0f - std::fabs(std::fmod(f, 2.0f) - 1.0f));
-  float r = 0.0f, g = 0.0f, b = 0.0f;
-  if (f >= 0.0f && f < 1.0f) {
-    r = c, g = x;
-  } else if (f >= 1.0f && f < 2.0f) {
-    r = x, g = c;
-  } else if (f >= 2.0f && f < 3.0f) {
-    g = c, b = x;
-  } else if (f >= 3.0f && f < 4.0f) {
-    g = x, b = c;
-  } else if (f >= 4.0f && f < 5.0f) {
-    r = x, b = c;
-  } else if (f >= 5.0f && f < 6.0f) {
-    r = c, b = x;
-  }
-  const float m = v - c;
-  a_thread->PushV3(r + m, g + m, b + m);
+  const gmVariable& v = P(a_thread, 0);
+  const float hsv[3] = {v.m_float, v.m_y, v.m_z};
+  float rgb[3];
+  gmHSVtoRGB(hsv, rgb);
+  a_thread->PushV3(rgb[0], rgb[1], rgb[2]);
   return GM_OK;
 }
 
 int Math_RGBtoHSV(gmThread* a_thread) {
   GM_CHECK_NUM_PARAMS(a_thread, 1);
   GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
-  const gmVariable& rgb = P(a_thread, 0);
-  const float r = rgb.m_float, g = rgb.m_y, b = rgb.m_z;
-  const float mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-  const float mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-  const float d = mx - mn;
-  float h = 0.0f, s = 0.0f;
-  if (d != 0.0f) {
-    s = d / mx;
-    if (r == mx) {
-      h = (g - b) / d;
-      if (h < 0.0f) h += 6.0f;
-    } else if (g == mx) {
-      h = (b - r) / d + 2.0f;
-    } else {
-      h = (r - g) / d + 4.0f;
-    }
-    h = h * 60.0f * 3.14159f / 180.0f;
-  }
-  a_thread->PushV3(h, s, mx);
+  const gmVariable& v = P(a_thread, 0);
+  const float rgb[3] = {v.m_float, v.m_y, v.m_z};
+  float hsv[3];
+  gmRGBtoHSV(rgb, hsv);
+  a_thread->PushV3(hsv[0], hsv[1], hsv[2]);
   return GM_OK;
 }
 
