@@ -13,16 +13,21 @@ FPS = 60
 INI
 main_script <<'GM'
 Console.Enable(1);
+global g_frames = 0;
 global g_drawManager = {
   Draw = function() {
     Gfx.ClearColor(v3(0.1, 0.1, 0.2));
     Gfx.Clear(0x4100);
+    global g_frames;
+    g_frames += 1;
+    if (g_frames == 5) { print("five frames"); }
   },
 };
 print("ready");
 GM
 start_velm
-wait_line '^ready'
+# The console window exists (and has the keyboard) before anything is typed.
+wait_line '^five frames'
 WIN=$(find_window "velm e2e console")
 # No click: the command line has the keyboard from the window's first frame.
 xdotool mousemove --window "$WIN" 470 350
@@ -42,7 +47,8 @@ wait_count '[CONSOLE] 42' 1
 shot
 expect_drawn '> print(6*7);' '> return 6*7;' 'Console'
 # The returned value's line is right under its command's echo.
-read -r ex ey < <(locate '> return 6*7;')
+locate '> return 6*7;'
+ex=$LX ey=$LY
 [ "$(read_text "$ex" $((ey + 16)))" = "42" ] || fail "no 42 under '> return 6*7;'"
 
 # A syntax error: reported at the next frame, and the engine goes on.
@@ -56,7 +62,7 @@ xdotool key Up
 shot
 # Once as the echo, once on the command line. The emptied line left the
 # caret at 0, where its blinking "_" may cover the "p".
-n=$(python3 "$FIND_TEXT" "$WORK/shot.png" "$FONT" 'rint(1+1);' | cut -f2 | wc -w)
+n=$(python3 "$FIND_TEXT" "$WORK/shot.ppm" "$FONT" 'rint(1+1);' | cut -f2 | wc -w)
 [ "$n" -eq 2 ] || fail "'print(1+1);' drawn $n times after UP, not 2"
 xdotool key Return
 wait_count '[CONSOLE] > print(1+1);' 2
@@ -65,7 +71,7 @@ wait_count '2 ' 2
 # F5: the machine restarts; the console (and its history) still works.
 press_key "$WIN" F5
 wait_line 'Restarting Virtual Machine complete!'
-wait_count 'ready ' 2
+wait_count 'five frames ' 2
 xdotool mousemove --window "$WIN" 470 350
 sleep 0.3
 command 'print(3*3);'

@@ -19,10 +19,14 @@ MemUsageSoft = 1000000
 MemUsageHard = 2000000
 INI
 main_script <<'GM'
+global g_frames = 0;
 global g_drawManager = {
   Draw = function() {
     Gfx.ClearColor(v3(0.1, 0.1, 0.2));
     Gfx.Clear(0x4100);
+    global g_frames;
+    g_frames += 1;
+    if (g_frames == 5) { print("five frames"); }
   },
 };
 // The limits as scripts see them, printed whenever they change.
@@ -40,17 +44,19 @@ thread(function() {
 print("ready");
 GM
 start_velm
-wait_line '^ready'
+wait_line '^five frames'
 wait_line '^limits 1000000 2000000'
 WIN=$(find_window "velm e2e settings")
 away() { xdotool mousemove --window "$WIN" 630 710; }
 away
 shot
-read -r px py < <(locate '+')
+locate '+'
+px=$LX py=$LY
 click_at $((px + 3)) $((py + 6))
 away
 shot
-read -r sx sy < <(locate 'Show Settings')
+locate 'Show Settings'
+sx=$LX sy=$LY
 click_at $((sx - 12)) $((sy + 6))
 away
 shot
@@ -59,28 +65,36 @@ expect_drawn 'GM Settings' 'Garbage Collector' 'GC Warnings' 'GC Full Collects' 
 # Each slider: its label, the 150-pixel track on the next line (16 pixels
 # down), the value 4 pixels right of the track. The knob's centre runs from
 # 5 to 145 pixels into the track.
+names=('Work Per Increment' 'Destructs Per Increment' 'Mem Usage Soft' 'Mem Usage Hard')
 declare -A label_x label_y
-for name in 'Work Per Increment' 'Destructs Per Increment' 'Mem Usage Soft' 'Mem Usage Hard'; do
-  read -r x y < <(locate "$name")
-  label_x[$name]=$x
-  label_y[$name]=$y
-done
-value_of() { read_text $((label_x[$1] + 154)) $((label_y[$1] + 16)); }
+while IFS=$'\t' read -r name at; do
+  [ -n "$at" ] || fail "'$name' is not drawn"
+  at=${at%% *}
+  label_x[$name]=${at%,*}
+  label_y[$name]=${at#*,}
+done < <(python3 "$FIND_TEXT" "$WORK/shot.ppm" "$FONT" "${names[@]}")
+# The four values in one pass, separated by spaces.
+values() {
+  local args=() name
+  for name in "${names[@]}"; do args+=(--read "$((label_x[$name] + 154)),$((label_y[$name] + 16))"); done
+  python3 "$FIND_TEXT" "$WORK/shot.ppm" "$FONT" "${args[@]}" | paste -sd' '
+}
 press_track() {  # slider name, pixels into the track
   click_at $((label_x[$1] + $2)) $((label_y[$1] + 16 + 6))
   away
 }
-[ "$(value_of 'Work Per Increment')" = 100 ] || fail "work shows '$(value_of 'Work Per Increment')'"
-[ "$(value_of 'Destructs Per Increment')" = 50 ] || fail "destructs show '$(value_of 'Destructs Per Increment')'"
-[ "$(value_of 'Mem Usage Soft')" = 1000000 ] || fail "soft shows '$(value_of 'Mem Usage Soft')'"
-[ "$(value_of 'Mem Usage Hard')" = 2000000 ] || fail "hard shows '$(value_of 'Mem Usage Hard')'"
+expect_values() {
+  local got
+  got=$(values)
+  [ "$got" = "$1" ] || fail "the sliders show '$got', not '$1' ($2)"
+}
+expect_values '100 50 1000000 2000000' 'from the settings file'
 
 # Work: the middle of 1 .. 600; destructs: the left end.
 press_track 'Work Per Increment' 75
 press_track 'Destructs Per Increment' 5
 shot
-[ "$(value_of 'Work Per Increment')" = 300 ] || fail "work after the press: '$(value_of 'Work Per Increment')'"
-[ "$(value_of 'Destructs Per Increment')" = 1 ] || fail "destructs after the press: '$(value_of 'Destructs Per Increment')'"
+expect_values '300 1 1000000 2000000' 'work and destructs pressed'
 
 # Soft to its right end: the hard limit. Hard then ranges over
 # 2000500 .. 2200000; its middle gives 2100250.
@@ -89,8 +103,7 @@ wait_count 'limits 2000000 2000000 ' 1
 press_track 'Mem Usage Hard' 75
 wait_count 'limits 2000000 2100250 ' 1
 shot
-[ "$(value_of 'Mem Usage Soft')" = 2000000 ] || fail "soft shows '$(value_of 'Mem Usage Soft')'"
-[ "$(value_of 'Mem Usage Hard')" = 2100250 ] || fail "hard shows '$(value_of 'Mem Usage Hard')'"
+expect_values '300 1 2000000 2100250' 'the limits pressed'
 
 escape_and_wait "$WIN"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
