@@ -38,12 +38,17 @@ public:
     // Frames run so far (tools and tests read it).
     uint64_t m_frameCount = 0;
 
+    // The frame analytics graphs: 128 samples from 0 to one frame period.
+    void CreateGraphs();
+    // The "Analytics" window (minimised at first): the last frame's times,
+    // the script host's and the sound system's figures, and "Main Analytics"
+    // with the time graphs while "Show Graphs" is ticked.
+    void DrawAnalytics();
+
 private:
     // Hands every pending event to Input, then runs its per-frame update; the
     // close request or Escape going down ends the loop after this frame.
     void PollEvents();
-    // The frame analytics graphs: 128 samples from 0 to one frame period.
-    void CreateGraphs();
 };
 
 }  // namespace velm

@@ -1,16 +1,30 @@
 #pragma once
-// The "GM Settings" tool window's own state: the histories of the script
-// host's update time and memory use that it draws. The host only measures;
-// the window (with the GUI) reads the host and fills these.
+// The script host's tool windows: the "GM Settings" window, which shows the
+// machine's update time and memory use and sets the garbage collector while
+// the program runs, and the "GM" section of the analytics window. The host
+// only measures; these read it (with the GUI) and keep the histories.
 #include "core/handle.h"
 #include "render/line_graph.h"
 
 namespace velm {
 
+class VirtualMachine;
+
 class SettingsPanel {
 public:
     // Both graphs: 128 samples, range 0 to 16, 200 x 100 pixels.
     SettingsPanel();
+
+    // The "GM Settings" window: the update and memory graphs (each takes one
+    // sample per call), the memory bar, sliders for the collector's work and
+    // destructs per increment and the soft and hard memory limits (the hard
+    // slider's range follows the soft value of the same frame), and the
+    // collector's counters. What the sliders hold is written back after the
+    // window, so it acts from the next machine step.
+    void Draw(VirtualMachine& vm);
+    // The "GM" section of the analytics window: update time, memory, threads,
+    // and the check box that shows the settings window.
+    static void DrawAnalytics(VirtualMachine& vm);
 
     StrongHandle<LineGraph> m_updateGraph;
     StrongHandle<LineGraph> m_memoryGraph;
