@@ -1,8 +1,16 @@
 #include "host/script_files.h"
 #include "script/lib/table_writer.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <vector>
 
 #include <cstdio>
 #include <fstream>
@@ -126,6 +134,69 @@ TEST_F(SaveTableTest, UnwritablePathWritesAndSaysNothing) {
     testing::internal::CaptureStdout();
     gmSaveTableToFile(&m, t, "/nonexistent/dir/x.gm");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Names in the scratch folder, sorted (no "." or "..").
+std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that fills up in the middle of a save (a file size limit stands in
+// for it): false, no success line, the previous save intact, no leftovers.
+TEST_F(SaveTableTest, FailedWriteKeepsThePreviousFile) {
+    gmMachine m;
+    ASSERT_EQ(m.RunText("global t = table(); for (i = 0; i < 200; i += 1) { t[i] = \"a string long enough\"; }"), 0);
+    gmVariable t = m.GetGlobal("t");
+    const std::string path = Path("save.gm");
+    WriteText(path, "previous save");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 256;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStdout();
+    const bool saved = gmSaveTableToFile(&m, t.GetTableObject(), path.c_str());
+    const std::string said = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(ReadText(path), "previous save");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"save.gm"});
+    // With room again the same save succeeds and replaces the file.
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(gmSaveTableToFile(&m, t.GetTableObject(), path.c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(ReadText(path).find("global g_fileData ="), std::string::npos);
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"save.gm"});
+}
+
+// A save replaces the file a link names and keeps the file's permissions.
+TEST_F(SaveTableTest, ReplacesThroughLinksAndKeepsPermissions) {
+    gmMachine m;
+    ASSERT_EQ(m.RunText("global t = { a = 1 };"), 0);
+    gmVariable t = m.GetGlobal("t");
+    WriteText(Path("real.gm"), "old");
+    ASSERT_EQ(chmod(Path("real.gm").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real.gm", Path("link.gm").c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(gmSaveTableToFile(&m, t.GetTableObject(), Path("link.gm").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Saved table to file: '" + Path("link.gm") + "'\n");
+    struct stat info;
+    ASSERT_EQ(lstat(Path("link.gm").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(Path("real.gm").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Body(ReadText(Path("real.gm"))), "global g_fileData =\n{\n    a = 1,\n};");
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"link.gm", "real.gm"}));
 }
 
 using RunScriptFileTest = ScratchDir;
