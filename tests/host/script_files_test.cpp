@@ -18,6 +18,8 @@
 #include <string>
 
 #include "core/error_box.h"
+#include "script/bytecode/gml0.h"
+#include "script/compiler/unit.h"
 #include "script/machine.h"
 
 namespace {
@@ -299,6 +301,89 @@ TEST_F(RunScriptFileTest, FileGoneAfterTheBoxLoadsNothing) {
     EXPECT_EQ(velm::RunScriptFile(&m, path.c_str(), false), 0);
     velm::SetErrorBoxSink(old);
     EXPECT_EQ(boxes, 1);
+}
+
+std::string CompiledLibrary(const char* source) {
+    velm::compiler::VectorLog log;
+    velm::bytecode::CompiledUnit unit;
+    EXPECT_EQ(velm::compiler::CompileText(source, false, &log, &unit), 0);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(velm::bytecode::WriteLibrary(unit, false, std::string(), &bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// In byte-code mode: a library runs, text without the signature runs as
+// source, and a file that can run neither way names itself and the cause.
+TEST_F(RunScriptFileTest, ByteCodeModeRunsLibrariesAndSourceAndNamesTheCause) {
+    const std::string library = CompiledLibrary("print(\"from library\");");
+    ASSERT_GT(library.size(), 40u);
+    struct Case {
+        const char* name;
+        std::string content;  // written to the file unless `folder` or `missing`
+        bool missing, folder;
+        const char* printed;  // what the run printed, or the cause when nothing ran
+    };
+    const Case cases[] = {
+        {"library", library, false, false, "printed from library \n"},
+        {"source", "print(\"from source\");", false, false, "Compiled 'PATH'\nprinted from source \n"},
+        {"missing", "", true, false, "not found"},
+        {"folder", "", false, true, "a folder, not a file"},
+        {"empty", "", false, false, "truncated (the file is empty)"},
+        {"signature cut", "gm", false, false, "truncated"},
+        {"header cut", library.substr(0, 12), false, false, "truncated"},
+        {"tables cut", library.substr(0, 24), false, false, "truncated"},
+        {"random bytes", std::string("\x7f\x12\x00\xff\xfe random", 12), false, false, "not a compiled library"},
+        {"damaged library", library.substr(0, library.size() - 4) + "\xff\xff\xff\xff", false, false,
+         "not a valid compiled library (damaged or truncated)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        if (c.folder)
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        else if (!c.missing)
+            WriteText(path, c.content);
+        gmMachine m;
+        m.GetHooks().m_print = [](gmMachine*, const char* text) { std::printf("printed %s\n", text); };
+        std::string failure;
+        testing::internal::CaptureStdout();
+        const int id = velm::RunScriptFile(&m, path.c_str(), true, &failure);
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::string printed = c.printed;
+        const size_t at = printed.find("PATH");
+        if (at != std::string::npos) printed.replace(at, 4, path);
+        if (printed.rfind("printed", 0) == 0 || printed.rfind("Compiled", 0) == 0) {
+            EXPECT_GT(id, 0);
+            EXPECT_EQ(out, printed);
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_EQ(id, 0);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(failure, "Cannot run '" + path + "': " + printed);
+        }
+    }
+}
+
+// Source in byte-code mode that does not compile: the box names the file.
+TEST_F(RunScriptFileTest, ByteCodeModeSourceCompileErrorNamesTheFile) {
+    gmMachine m;
+    const std::string path = Path("broken.gm");
+    WriteText(path, "x = ;");
+    std::string text;
+    velm::ErrorBoxSink old = velm::SetErrorBoxSink([&](const std::string&, const std::string& t) { text = t; });
+    std::string failure;
+    EXPECT_EQ(velm::RunScriptFile(&m, path.c_str(), true, &failure), 0);
+    velm::SetErrorBoxSink(old);
+    EXPECT_EQ(text.rfind("'" + path + "': ", 0), 0u) << text;
+    EXPECT_EQ(failure, "");
+}
+
+// Without somewhere to put the cause, it goes to stderr.
+TEST_F(RunScriptFileTest, CauseGoesToStderrWhenNotAskedFor) {
+    gmMachine m;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(velm::RunScriptFile(&m, Path("nothing.gm").c_str(), true), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot run '" + Path("nothing.gm") + "': not found\n");
 }
 
 TEST_F(RunScriptFileTest, MissingSourceRunsNothing) {
