@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "core/clock.h"
+#include "core/error_box.h"
 #include "core/settings.h"
 #include "app/script_libraries.h"
 #include "audio/sound_system.h"
@@ -49,8 +51,15 @@ void Core::Init() {
     // The one read of the settings file at start; every service takes its keys from here.
     const Settings settings = Settings::Load();
     CreateWindow(settings);
+    // Nothing can draw without the window and GL: say why and stop here.
+    auto cannotStart = [this](const std::string& why) {
+        ShowErrorBox("velm cannot start", "%s", why.c_str());
+        m_running = false;
+    };
+    if (!g_window->m_failure.empty()) return cannotStart(g_window->m_failure);
     std::printf("velm - a real-time engine for pieces written in GM script\n");
     CreateRenderer(settings);
+    if (!g_renderer->m_failure.empty()) return cannotStart(g_renderer->m_failure);
     CreateTextureCache();
     CreateSoundSystem();
     CreateInput();
@@ -72,6 +81,7 @@ void Core::Init() {
                 static_cast<double>(end - start) / static_cast<double>(CounterFrequency()));
     std::fflush(stdout);
     CreateGraphs();
+    m_started = true;
 }
 
 void Core::Shutdown() {
