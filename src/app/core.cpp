@@ -17,6 +17,7 @@
 #include "host/virtual_machine.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "render/gl_census.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 
@@ -68,6 +69,8 @@ void Core::Init() {
     vm->m_restartKey = [] { return g_input && g_input->DidKeyJustGoDown("F5"); };
     vm->m_onRestart = [] {
         if (g_imgui) g_imgui->Reset();
+        // What the run that ends now leaves alive in GL (soak runs compare them).
+        if (GlCensusWanted()) std::printf("GL objects before restart: %s\n", DescribeGlCensus(TakeGlCensus()).c_str());
     };
     CreateSettingsPanel();
 
@@ -90,6 +93,10 @@ void Core::Shutdown() {
     BaseEntityGroup::Shutdown();
     DestroyImgui();
     DestroyTextureCache();
+    // Everything that owns GL objects is gone: whatever GL still holds leaked.
+    if (GlCensusWanted() && g_window && g_window->m_screen)
+        std::printf("GL objects at exit: %s\n", DescribeGlCensus(TakeGlCensus()).c_str());
+    std::fflush(stdout);
     DestroyInput();
     DestroySoundSystem();
     DestroyWindow();
