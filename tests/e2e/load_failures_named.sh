@@ -1,7 +1,8 @@
 # Files that cannot be used say so, naming the file and the cause: the main
 # script (missing, empty, cut short, random bytes; source text in its place
 # simply runs), meshes for Gfx.LoadObjVbo (missing, malformed, a folder) and
-# a LOG.txt that cannot be written.
+# a LOG.txt that cannot be written; and a saved table, which is source, runs
+# through system.DoFile.
 source "$(dirname "$0")/lib.bash"
 make_data <<'INI'
 [Window]
@@ -55,6 +56,13 @@ print("source main script runs");
 print("missing", Gfx.LoadObjVbo("no/such.obj"));
 print("malformed", Gfx.LoadObjVbo("malformed.obj"));
 print("folder", Gfx.LoadObjVbo("meshes"));
+// A saved table is script source: DoFile runs it although the host runs
+// compiled libraries.
+t = { name = "saved", list = { 1, 2 } };
+t["two words"] = 2.5;
+system.SaveTableToFile(t, "saved.gm");
+system.DoFile("saved.gm");
+print("read back", g_fileData.name, g_fileData.list[1], g_fileData["two words"]);
 GM
 run_once source
 out=$(cat "$WORK/out.txt")
@@ -68,6 +76,9 @@ for line in \
   'malformed null ' \
   "[CONSOLE] LoadObjVbo: cannot load 'meshes': a folder, not a file" \
   'folder null ' \
+  "Saved table to file: 'saved.gm'" \
+  "Compiled 'saved.gm'" \
+  'read back saved 2 2.5 ' \
   "'common/gm/Core.gm' Main thread: 1"; do
   grep -qxF -- "$line" <<<"$out" || fail "missing line: $line"
 done
