@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <string>
 
 #include "core/clock.h"
+#include "core/error_box.h"
 #include "core/settings.h"
 #include "app/script_libraries.h"
 #include "audio/sound_system.h"
@@ -18,6 +20,7 @@
 #include "host/virtual_machine.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "render/gl_census.h"
 #include "render/renderer.h"
 #include "render/texture_cache.h"
 
@@ -52,8 +55,15 @@ void Core::Init() {
     // The one read of the settings file at start; every service takes its keys from here.
     const Settings settings = Settings::Load();
     CreateWindow(settings);
+    // Nothing can draw without the window and GL: say why and stop here.
+    auto cannotStart = [this](const std::string& why) {
+        ShowErrorBox("velm cannot start", "%s", why.c_str());
+        m_running = false;
+    };
+    if (!g_window->m_failure.empty()) return cannotStart(g_window->m_failure);
     std::printf("velm - a real-time engine for pieces written in GM script\n");
     CreateRenderer(settings);
+    if (!g_renderer->m_failure.empty()) return cannotStart(g_renderer->m_failure);
     CreateTextureCache();
     CreateSoundSystem();
     CreateInput();
@@ -62,6 +72,8 @@ void Core::Init() {
     vm->m_restartKey = [] { return g_input && g_input->DidKeyJustGoDown("F5"); };
     vm->m_onRestart = [] {
         if (g_imgui) g_imgui->Reset();
+        // What the run that ends now leaves alive in GL (soak runs compare them).
+        if (GlCensusWanted()) std::printf("GL objects before restart: %s\n", DescribeGlCensus(TakeGlCensus()).c_str());
     };
     CreateSettingsPanel();
 
@@ -75,6 +87,7 @@ void Core::Init() {
                 static_cast<double>(end - start) / static_cast<double>(CounterFrequency()));
     std::fflush(stdout);
     CreateGraphs();
+    m_started = true;
 }
 
 void Core::Shutdown() {
@@ -83,6 +96,10 @@ void Core::Shutdown() {
     BaseEntityGroup::Shutdown();
     DestroyImgui();
     DestroyTextureCache();
+    // Everything that owns GL objects is gone: whatever GL still holds leaked.
+    if (GlCensusWanted() && g_window && g_window->m_screen)
+        std::printf("GL objects at exit: %s\n", DescribeGlCensus(TakeGlCensus()).c_str());
+    std::fflush(stdout);
     DestroyInput();
     DestroySoundSystem();
     DestroyWindow();

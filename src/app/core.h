@@ -37,6 +37,9 @@ public:
 
     // Frames run so far (tools and tests read it).
     uint64_t m_frameCount = 0;
+    // False when Init could not make the window or start GL: the message was
+    // shown, the loop must not run and the process ends with a failure.
+    bool m_started = false;
 
     // The frame analytics graphs: 128 samples from 0 to one frame period.
     void CreateGraphs();

@@ -1,7 +1,10 @@
 #include "host/console.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "script/machine.h"
 
@@ -69,9 +72,15 @@ Console::Console(const Settings& settings, const std::string& rendererDescriptio
     : Console(settings.virtualMachine.logConsoleToFile ? "LOG.txt" : "", rendererDescription) {}
 
 Console::Console(const std::string& logPath, const std::string& rendererDescription) {
-    if (!logPath.empty()) m_logFile = std::fopen(logPath.c_str(), "w");
+    int openError = 0;
+    if (!logPath.empty() && !(m_logFile = std::fopen(logPath.c_str(), "w"))) openError = errno;
     m_text.reserve(kReservedText);
     Greet(rendererDescription);
+    // Logging goes on without the file; the user learns it is not written.
+    if (openError) {
+        const std::string line = "Cannot write the console log '" + logPath + "': " + std::strerror(openError);
+        Log(line.c_str());
+    }
 }
 
 Console::~Console() {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,14 +33,75 @@ char* ReadWholeFile(const char* path, size_t* outLength) {
     return buffer;
 }
 
-int RunScriptFile(gmMachine* machine, const char* path, bool byteCode) {
+namespace {
+
+constexpr char kSignature[4] = {'g', 'm', 'l', '0'};
+// Signature, flags and the offsets of the string, source and function tables.
+constexpr size_t kHeaderSize = 20;
+
+uint32_t Word(const char* bytes, size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes) + at;
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// Why a file the loader refused cannot run: its header or a table it names
+// lies past the end, or something inside is wrong.
+std::string RefusedLibraryCause(const char* bytes, size_t length) {
+    if (length < kHeaderSize) return "truncated";
+    const uint32_t strings = Word(bytes, 8), source = Word(bytes, 12), functions = Word(bytes, 16);
+    if (strings >= length || functions >= length || (source != 0 && source >= length)) return "truncated";
+    return "not a valid compiled library (damaged or truncated)";
+}
+
+// Why the file cannot be read at all.
+std::string UnreadableCause(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+    return "cannot be read";
+}
+
+void Report(const char* path, const std::string& cause, std::string* failure) {
+    const std::string text = "Cannot run '" + std::string(path) + "': " + cause;
+    if (failure) {
+        *failure = text;
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace
+
+int RunScriptFile(gmMachine* machine, const char* path, bool byteCode, std::string* failure) {
     if (byteCode) {
         size_t length = 0;
         char* bytes = ReadWholeFile(path, &length);
-        // A missing file runs nothing; a rejected one is reported by the loader.
-        if (!bytes) return 0;
+        if (!bytes) {
+            Report(path, UnreadableCause(path), failure);
+            return 0;
+        }
+        const bool library = length >= sizeof kSignature && std::memcmp(bytes, kSignature, sizeof kSignature) == 0;
+        // Text without the signature is script source; it runs as such below.
+        if (!library) {
+            std::string cause;
+            if (length == 0)
+                cause = "truncated (the file is empty)";
+            else if (length < sizeof kSignature && std::memcmp(bytes, kSignature, length) == 0)
+                cause = "truncated";
+            else if (std::memchr(bytes, 0, length))
+                cause = "not a compiled library";
+            delete[] bytes;
+            if (!cause.empty()) {
+                Report(path, cause, failure);
+                return 0;
+            }
+            return RunScriptFile(machine, path, false, failure);
+        }
         int id = 0;
+        // The loader logs its own refusal; the cause names the file.
         bool ok = machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes), length, &id);
+        if (!ok) Report(path, RefusedLibraryCause(bytes, length), failure);
         delete[] bytes;
         return ok ? id : 0;
     }

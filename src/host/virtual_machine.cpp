@@ -90,7 +90,10 @@ void VirtualMachine::Start() {
     m_renderingKey = gmVariable::String(m_machine->AllocPermanantStringObject("g_rendering"));
     SetRendering(0);
 
-    m_mainThreadId = RunScriptFile(m_machine.get(), kMainScript, m_runByteCode);
+    std::string failure;
+    m_mainThreadId = RunScriptFile(m_machine.get(), kMainScript, m_runByteCode, &failure);
+    // Without its main script the window stays empty: say which file and why.
+    if (!failure.empty()) m_console.Log(failure.c_str());
     std::printf("'%s' Main thread: %d\n", kMainScript, m_mainThreadId);
     std::fflush(stdout);
 

@@ -20,7 +20,10 @@ Window::Window(const Settings& settings) {
     // started from a terminal does not own that terminal, so there is
     // nothing of ours to hide and standard output stays as it is.
 
-    SDL_Init(SDL_INIT_VIDEO);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        m_failure = std::string("Cannot start SDL's video: ") + SDL_GetError();
+        return;
+    }
     SetTitle(settings.window.title);
     SetWindowIcon("common/img/icon.bmp");
 
@@ -38,11 +41,33 @@ Window::Window(const Settings& settings) {
     }
     std::printf("%dx%d @ %d hz. Driver: %s\n", m_width, m_height, fps, driver);
 
+    // SDL takes any int and fails late (a negative size gives a window
+    // without GL context); every later size in the engine trusts these.
+    if (m_width < 1 || m_height < 1 || m_width > kMaxSize || m_height > kMaxSize) {
+        char text[160];
+        std::snprintf(text, sizeof text, "The window size %dx%d is out of range (1 to %d in each direction)", m_width,
+                      m_height, kMaxSize);
+        m_failure = text;
+        return;
+    }
+
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     Uint32 flags = SDL_HWSURFACE | SDL_OPENGL | SDL_DOUBLEBUF;
     if (m_fullscreen) flags |= SDL_FULLSCREEN;
     m_screen = SDL_SetVideoMode(m_width, m_height, 0, flags);
-    if (m_screen) glViewport(0, 0, m_width, m_height);
+    if (!m_screen) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Cannot set the video mode %dx%d: ", m_width, m_height);
+        m_failure = text + std::string(SDL_GetError());
+        return;
+    }
+    // A mode without a current GL context answers no GL query.
+    if (!glGetString(GL_VERSION)) {
+        m_failure = std::string("No OpenGL context for the window: ") + SDL_GetError();
+        m_screen = nullptr;
+        return;
+    }
+    glViewport(0, 0, m_width, m_height);
 }
 
 Window* CreateWindow(const Settings& settings) {

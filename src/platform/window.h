@@ -13,8 +13,14 @@ namespace velm {
 
 class Window {
 public:
-    // Opens the video mode from the "Window" settings; see window.cpp for the order.
+    // Opens the video mode from the "Window" settings; see window.cpp for the
+    // order. When no window with a GL context can be made, m_failure says why
+    // (with SDL's own words) and m_screen stays null.
     explicit Window(const Settings& settings);
+
+    // The largest width and height a window may ask for (GL drivers draw at
+    // most this far); a size outside 1 to this is refused.
+    static constexpr int32_t kMaxSize = 16384;
 
     // Shows the frame drawn so far (swaps the GL buffers).
     void Present();
@@ -33,6 +39,7 @@ public:
     int32_t m_desktopHeight = 0;
     bool m_fullscreen = false;
     SDL_Surface* m_screen = nullptr;
+    std::string m_failure;
 };
 
 extern Window* g_window;

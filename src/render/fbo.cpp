@@ -7,13 +7,17 @@
 namespace velm {
 
 Fbo::Fbo(int32_t width, int32_t height) : m_width(width), m_height(height) {
+    // A size no texture can have gets no depth storage either; the colour
+    // texture reports it, and the buffer claims no size.
+    const bool fits = Texture::SizeFits(width, height);
     glGenRenderbuffersEXT(1, &m_depthId);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, m_depthId);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    if (fits) glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     glGetError();
 
     m_colorTex = Texture::CreateEmpty(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    if (m_colorTex->m_width == 0) m_width = m_height = 0;
 
     glGenFramebuffersEXT(1, &m_fboId);
     g_renderer->BindFramebuffer(m_fboId);

@@ -1,11 +1,14 @@
 #include "render/gfx_bind.h"
 
+#include <string>
+
 #include "host/bindings.h"
 #include "platform/window.h"
 #include "render/gl.h"
 #include "render/immediate.h"
 #include "render/obj_loader.h"
 #include "render/primitives.h"
+#include "render/render_report.h"
 #include "render/renderer.h"
 #include "render/vbo.h"
 #include "render/vec_bind.h"
@@ -499,9 +502,12 @@ int LoadObjVbo(gmThread* t) {
     int swapYZ, flatNormals;
     if (!ReadOptionalIntParam(t, 1, &swapYZ, 0)) return GM_EXCEPTION;
     if (!ReadOptionalIntParam(t, 2, &flatNormals, 0)) return GM_EXCEPTION;
-    // A file that cannot be read or holds no triangles gives null.
-    Vbo* vbo = LoadObj(t->ParamString(0), swapYZ != 0, flatNormals != 0);
+    // A file that cannot be read or holds no triangles gives null, and a
+    // console line that says why.
+    std::string why;
+    Vbo* vbo = LoadObj(t->ParamString(0), swapYZ != 0, flatNormals != 0, &why);
     if (!vbo) {
+        ReportRenderProblem("LoadObjVbo: cannot load '%s': %s", t->ParamString(0), why.c_str());
         t->PushNull();
         return GM_OK;
     }

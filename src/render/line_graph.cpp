@@ -9,7 +9,11 @@
 namespace velm {
 
 LineGraph::LineGraph(float minVal, float maxVal, int32_t width, int32_t height, int32_t maxValues)
-    : m_minVal(minVal), m_maxVal(maxVal), m_width(width), m_height(height), m_maxValues(maxValues) {
+    : m_minVal(minVal),
+      m_maxVal(maxVal),
+      m_width(width),
+      m_height(height),
+      m_maxValues(maxValues < kMaxValues ? maxValues : kMaxValues) {
     if (m_maxValues > 0) m_values.reserve(static_cast<size_t>(m_maxValues));
 }
 

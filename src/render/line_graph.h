@@ -11,6 +11,8 @@ namespace velm {
 
 class LineGraph : public HandledObj<LineGraph> {
 public:
+    // maxValues is held to kMaxValues (a ring of 4 MB): every value is drawn.
+    static constexpr int32_t kMaxValues = 1 << 20;
     LineGraph(float minVal, float maxVal, int32_t width, int32_t height, int32_t maxValues = 128);
 
     // Appends until the ring is full, then overwrites the oldest value.

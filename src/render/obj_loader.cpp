@@ -1,9 +1,12 @@
 #include "render/obj_loader.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -158,11 +161,19 @@ VertexLayout* NewMeshLayout() {
                              {VertexAttrib::kTexCoord0, kAttribFloat, 2, stride, 24}});
 }
 
-Vbo* LoadObj(const std::string& path, bool swapYZ, bool flatNormals) {
+Vbo* LoadObj(const std::string& path, bool swapYZ, bool flatNormals, std::string* why) {
+    auto fail = [why](const std::string& cause) -> Vbo* {
+        if (why) *why = cause;
+        return nullptr;
+    };
+    // A folder opens as a stream on Linux and then reads as nothing.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return fail(errno == ENOENT ? "not found" : std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return fail("a folder, not a file");
     std::ifstream file(path);
-    if (!file) return nullptr;
+    if (!file) return fail("cannot be read");
     std::vector<MeshVertex> verts = ParseObj(file, swapYZ, flatNormals);
-    if (verts.empty()) return nullptr;
+    if (verts.empty()) return fail("no triangles in it (empty or malformed)");
     return new Vbo(static_cast<int32_t>(verts.size()), verts.data(),
                    static_cast<int32_t>(sizeof(MeshVertex)), NewMeshLayout(), GL_STATIC_DRAW);
 }

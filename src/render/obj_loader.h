@@ -32,7 +32,8 @@ std::vector<MeshVertex> ParseObj(std::istream& in, bool swapYZ, bool flatNormals
 VertexLayout* NewMeshLayout();
 
 // A new Vbo (GL_STATIC_DRAW) over the mesh of the file at path, or null when
-// the file cannot be opened or yields no triangles.
-Vbo* LoadObj(const std::string& path, bool swapYZ, bool flatNormals);
+// the file cannot be opened or yields no triangles; `why`, when given, then
+// says which ("not found", "a folder, not a file", "no triangles in it"...).
+Vbo* LoadObj(const std::string& path, bool swapYZ, bool flatNormals, std::string* why = nullptr);
 
 }  // namespace velm

@@ -11,8 +11,13 @@ namespace velm {
 class Perlin2d : public HandledObj<Perlin2d> {
 public:
     Perlin2d() = default;
+    // More octaves than kMaxOctaves add nothing a float can hold (and every
+    // Get loops over them): the count is held to it.
+    static constexpr int32_t kMaxOctaves = 32;
     Perlin2d(float persistence, float frequencyFactor, int32_t octaves)
-        : m_persistence(persistence), m_frequencyFactor(frequencyFactor), m_octaves(octaves) {}
+        : m_persistence(persistence),
+          m_frequencyFactor(frequencyFactor),
+          m_octaves(octaves < kMaxOctaves ? octaves : kMaxOctaves) {}
 
     // The sum over the octaves of persistence^i x Interp(x f^i, y f^i).
     float Get(float x, float y) const;

@@ -1,5 +1,6 @@
 #include "render/primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -62,6 +63,7 @@ static void RimVertex(Vec2 c, float r, float angle) {
 // send non-finite vertices to GL.
 void DrawCircle(Vec2 centre, float radius, int segments) {
     if (segments < 1) return;
+    segments = std::min(segments, kMaxSegments);
     const float step = kTurn / static_cast<float>(segments);
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(centre.x, centre.y);
@@ -71,6 +73,7 @@ void DrawCircle(Vec2 centre, float radius, int segments) {
 
 void DrawCircleWire(Vec2 centre, float radius, int segments) {
     if (segments < 1) return;
+    segments = std::min(segments, kMaxSegments);
     const float step = kTurn / static_cast<float>(segments);
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < segments; ++i) RimVertex(centre, radius, static_cast<float>(i) * step);
@@ -79,6 +82,7 @@ void DrawCircleWire(Vec2 centre, float radius, int segments) {
 
 void DrawDonut(Vec2 centre, float radius, float thickness, int segments) {
     if (segments < 1) return;
+    segments = std::min(segments, kMaxSegments);
     const float step = kTurn / static_cast<float>(segments);
     const float inner = radius - thickness * 0.5f;
     const float outer = radius + thickness * 0.5f;
@@ -93,6 +97,7 @@ void DrawDonut(Vec2 centre, float radius, float thickness, int segments) {
 
 void DrawArc(Vec2 centre, float radius, float startAngle, float endAngle, int segments) {
     if (segments < 1) return;
+    segments = std::min(segments, kMaxSegments);
     const float step = (endAngle - startAngle) / static_cast<float>(segments);
     glBegin(GL_LINES);
     for (int i = 0; i < segments; ++i) {
@@ -168,6 +173,7 @@ void DrawScreenUV(Vec2 pos, Vec2 size) {
 }
 
 void DrawMayaPlane(int cells) {
+    cells = std::min(cells, kMaxMayaPlaneCells);
     const float nearCorner = static_cast<float>(-cells) * 0.5f;
     const float h = static_cast<float>(cells) * 0.5f;
     glBegin(GL_LINES);
@@ -214,6 +220,7 @@ Vec3 HermitePoint(Vec3 p0, Vec3 m0, Vec3 p1, Vec3 m1, float t) {
 
 void DrawSpline(Vec2 p0, Vec2 m0, Vec2 p1, Vec2 m1, float tStart, float tEnd, int segments) {
     if (segments < 1) return;
+    segments = std::min(segments, kMaxSegments);
     const float step = (tEnd - tStart) / static_cast<float>(segments);
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i <= segments; ++i) {
@@ -225,6 +232,7 @@ void DrawSpline(Vec2 p0, Vec2 m0, Vec2 p1, Vec2 m1, float tStart, float tEnd, in
 
 void DrawSpline(Vec3 p0, Vec3 m0, Vec3 p1, Vec3 m1, float tStart, float tEnd, int segments) {
     if (segments < 1) return;
+    segments = std::min(segments, kMaxSegments);
     const float step = (tEnd - tStart) / static_cast<float>(segments);
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i <= segments; ++i) {

@@ -10,6 +10,11 @@ namespace velm {
 // not 2*pi to full precision, so every caller gets the same rim points.
 constexpr float kTurn = 6.283184f;
 constexpr int kDefaultSegments = 32;
+// Counts a script may ask for are held to what can be drawn in a frame:
+// more segments than this draw nothing finer, and the loops must end.
+constexpr int kMaxSegments = 65536;
+// The Maya plane draws cells x cells cells: 1024 gives 1025 grid lines each way.
+constexpr int kMaxMayaPlaneCells = 1024;
 
 void DrawLine(Vec2 a, Vec2 b);
 void DrawLine(Vec3 a, Vec3 b);
@@ -20,6 +25,7 @@ void DrawRectWire(Vec2 pos, Vec2 size);
 // Texture row uvMax.y runs along y, row uvMin.y along y + h.
 void DrawRectTexCoords(Vec2 pos, Vec2 size, Vec2 uvMin = {0.0f, 0.0f}, Vec2 uvMax = {1.0f, 1.0f});
 
+// Segment counts below 1 draw nothing; above kMaxSegments they draw kMaxSegments.
 // A fan of the centre and segments+1 rim points (the last equals the first).
 void DrawCircle(Vec2 centre, float radius, int segments = kDefaultSegments);
 void DrawCircleWire(Vec2 centre, float radius, int segments = kDefaultSegments);
@@ -41,7 +47,8 @@ void DrawCubeWire(Vec3 halfSize);
 // matrices. Disables the depth test and leaves it so.
 void DrawScreenUV(Vec2 pos = {0.0f, 0.0f}, Vec2 size = {1.0f, 1.0f});
 
-// A unit grid of cells x cells in the plane y = 0, centred on the origin.
+// A unit grid of cells x cells in the plane y = 0, centred on the origin;
+// cells is held to kMaxMayaPlaneCells.
 void DrawMayaPlane(int cells);
 
 // Hermite curve with end points p0, p1 and tangents m0, m1, as a line strip

@@ -17,10 +17,78 @@ Renderer::Renderer(const Settings& settings) {
     StartLibraries();
 }
 
+std::string Renderer::MissingEntryPoints(const EntryPoint* list, size_t count) {
+    std::string missing;
+    for (size_t i = 0; i < count; ++i) {
+        if (list[i].address) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += list[i].name;
+    }
+    return missing;
+}
+
+std::string Renderer::MissingEntryPoints() {
+    // Every entry point beyond OpenGL 1.1 that render code calls: GLEW leaves
+    // the ones the driver lacks null, and calling one would crash.
+    const EntryPoint used[] = {
+        {"glActiveTexture", reinterpret_cast<const void*>(glActiveTexture)},
+        {"glAttachShader", reinterpret_cast<const void*>(glAttachShader)},
+        {"glBindBuffer", reinterpret_cast<const void*>(glBindBuffer)},
+        {"glBindFramebufferEXT", reinterpret_cast<const void*>(glBindFramebufferEXT)},
+        {"glBindRenderbufferEXT", reinterpret_cast<const void*>(glBindRenderbufferEXT)},
+        {"glBlendEquation", reinterpret_cast<const void*>(glBlendEquation)},
+        {"glBufferData", reinterpret_cast<const void*>(glBufferData)},
+        {"glBufferSubData", reinterpret_cast<const void*>(glBufferSubData)},
+        {"glCheckFramebufferStatusEXT", reinterpret_cast<const void*>(glCheckFramebufferStatusEXT)},
+        {"glClientActiveTexture", reinterpret_cast<const void*>(glClientActiveTexture)},
+        {"glCompileShader", reinterpret_cast<const void*>(glCompileShader)},
+        {"glCreateProgram", reinterpret_cast<const void*>(glCreateProgram)},
+        {"glCreateShader", reinterpret_cast<const void*>(glCreateShader)},
+        {"glDeleteBuffers", reinterpret_cast<const void*>(glDeleteBuffers)},
+        {"glDeleteFramebuffersEXT", reinterpret_cast<const void*>(glDeleteFramebuffersEXT)},
+        {"glDeleteProgram", reinterpret_cast<const void*>(glDeleteProgram)},
+        {"glDeleteRenderbuffersEXT", reinterpret_cast<const void*>(glDeleteRenderbuffersEXT)},
+        {"glDeleteShader", reinterpret_cast<const void*>(glDeleteShader)},
+        {"glDetachShader", reinterpret_cast<const void*>(glDetachShader)},
+        {"glFramebufferRenderbufferEXT", reinterpret_cast<const void*>(glFramebufferRenderbufferEXT)},
+        {"glFramebufferTexture2DEXT", reinterpret_cast<const void*>(glFramebufferTexture2DEXT)},
+        {"glGenBuffers", reinterpret_cast<const void*>(glGenBuffers)},
+        {"glGenFramebuffersEXT", reinterpret_cast<const void*>(glGenFramebuffersEXT)},
+        {"glGenRenderbuffersEXT", reinterpret_cast<const void*>(glGenRenderbuffersEXT)},
+        {"glGetActiveUniform", reinterpret_cast<const void*>(glGetActiveUniform)},
+        {"glGetProgramiv", reinterpret_cast<const void*>(glGetProgramiv)},
+        {"glGetShaderInfoLog", reinterpret_cast<const void*>(glGetShaderInfoLog)},
+        {"glGetShaderiv", reinterpret_cast<const void*>(glGetShaderiv)},
+        {"glGetUniformLocation", reinterpret_cast<const void*>(glGetUniformLocation)},
+        {"glIsBuffer", reinterpret_cast<const void*>(glIsBuffer)},
+        {"glIsFramebufferEXT", reinterpret_cast<const void*>(glIsFramebufferEXT)},
+        {"glIsProgram", reinterpret_cast<const void*>(glIsProgram)},
+        {"glIsRenderbufferEXT", reinterpret_cast<const void*>(glIsRenderbufferEXT)},
+        {"glIsShader", reinterpret_cast<const void*>(glIsShader)},
+        {"glLinkProgram", reinterpret_cast<const void*>(glLinkProgram)},
+        {"glRenderbufferStorageEXT", reinterpret_cast<const void*>(glRenderbufferStorageEXT)},
+        {"glShaderSource", reinterpret_cast<const void*>(glShaderSource)},
+        {"glUniform1i", reinterpret_cast<const void*>(glUniform1i)},
+        {"glUniform4f", reinterpret_cast<const void*>(glUniform4f)},
+        {"glUniform4i", reinterpret_cast<const void*>(glUniform4i)},
+        {"glUseProgram", reinterpret_cast<const void*>(glUseProgram)},
+    };
+    return MissingEntryPoints(used, sizeof used / sizeof used[0]);
+}
+
 void Renderer::StartLibraries() {
-    // Failures are not checked here: the units that use an entry point
-    // assume it is there (llvmpipe and every desktop driver provide them).
-    glewInit();
+    // Without a context GLEW finds nothing; a missing entry point would crash
+    // the first unit that calls it, so the engine refuses to go on instead.
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
+        m_failure = std::string("Cannot start GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(glew));
+        return;
+    }
+    const std::string missing = MissingEntryPoints();
+    if (!missing.empty()) {
+        m_failure = "The OpenGL driver lacks entry points the engine needs: " + missing;
+        return;
+    }
     ilInit();
     iluInit();
     // The window set the viewport before the renderer existed; the scissor

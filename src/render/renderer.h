@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide draw state that must survive between script calls, and the
 // start-up of the libraries the rest of rendering depends on (GLEW, DevIL).
+#include <cstddef>
 #include <string>
 
 #include "core/handle.h"
@@ -13,8 +14,21 @@ namespace velm {
 class Renderer {
 public:
     // Takes "GLCheckError" from the settings, then starts GLEW and DevIL.
-    // Needs the window's GL context to exist.
+    // Needs the window's GL context to exist. When GLEW fails or a GL entry
+    // point the engine calls is missing, m_failure says which and nothing
+    // may draw.
     explicit Renderer(const Settings& settings);
+
+    // An entry point GLEW fills in, by name.
+    struct EntryPoint {
+        const char* name;
+        const void* address;
+    };
+    // The names of the entry points in the list that are null, comma
+    // separated; empty when all are there.
+    static std::string MissingEntryPoints(const EntryPoint* list, size_t count);
+    // The same over every extension entry point the engine calls.
+    static std::string MissingEntryPoints();
 
     // Fixed-function drawing starts: no program stays current.
     void BeginDefaultShader();
@@ -64,6 +78,7 @@ public:
     bool m_defaultShaderActive = false;
     StrongHandle<ShaderProgram> m_currentProgram;
     bool m_checkGLErrors = false;
+    std::string m_failure;
 
 private:
     void StartLibraries();

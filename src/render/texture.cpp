@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include "render/gl.h"
+#include "render/render_report.h"
 #include "render/texture_cache.h"
 
 namespace velm {
@@ -13,12 +14,26 @@ Texture* Texture::CreateEmpty(int32_t width, int32_t height, uint32_t internalFo
     t->m_internalFormat = internalFormat;
     t->m_format = format;
     t->m_type = type;
-    t->m_width = width;
-    t->m_height = height;
     glGenTextures(1, &t->m_glId);
     glBindTexture(GL_TEXTURE_2D, t->m_glId);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format,
-                 type, nullptr);
+    // Errors from before are not this texture's.
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    if (!SizeFits(width, height)) {
+        ReportRenderProblem("Texture: cannot create a %dx%d texture: sizes run from 1 to %d", width, height,
+                            MaxSize());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
+                     nullptr);
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) {
+            t->m_width = width;
+            t->m_height = height;
+        } else {
+            ReportRenderProblem("Texture: cannot create a %dx%d texture: GL error 0x%04x%s", width, height,
+                                error, error == GL_OUT_OF_MEMORY ? " (out of memory)" : "");
+        }
+    }
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -26,6 +41,17 @@ Texture* Texture::CreateEmpty(int32_t width, int32_t height, uint32_t internalFo
     glBindTexture(GL_TEXTURE_2D, 0);
     glGetError();
     return t;
+}
+
+int32_t Texture::MaxSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+bool Texture::SizeFits(int32_t width, int32_t height) {
+    const int32_t max = MaxSize();
+    return width >= 1 && height >= 1 && width <= max && height <= max;
 }
 
 Texture::~Texture() {

@@ -12,9 +12,15 @@ namespace velm {
 class Texture : public HandledObj<Texture> {
 public:
     // A new, uncached texture of the given size with no data; clamped and
-    // linearly filtered. The caller takes the first reference.
+    // linearly filtered. The caller takes the first reference. A size
+    // outside 1 to MaxSize(), or one GL has no memory for, gives a console
+    // line and a texture of size 0 x 0 with no storage.
     static Texture* CreateEmpty(int32_t width, int32_t height, uint32_t internalFormat,
                                 uint32_t format, uint32_t type);
+
+    // GL_MAX_TEXTURE_SIZE of the context.
+    static int32_t MaxSize();
+    static bool SizeFits(int32_t width, int32_t height);
 
     // Deletes the GL texture and, when cached, its cache entry.
     ~Texture();

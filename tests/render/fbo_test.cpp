@@ -110,3 +110,17 @@ TEST_F(FboTest, APictureDrawnIntoTheTargetShowsThroughItsTexture) {
     EXPECT_LT(right.r, 50);
     EXPECT_EQ(ReadPixel(5, 5).r, 0) << "outside the quad";
 }
+
+namespace {
+
+TEST(FboSizes, ImpossibleSizeClaimsNothing) {
+    testing::internal::CaptureStdout();
+    velm::StrongHandle<velm::Fbo> fbo(new velm::Fbo(100000, 100000));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Texture: cannot create a 100000x100000 texture"), std::string::npos) << said;
+    EXPECT_EQ(fbo->m_width, 0);
+    EXPECT_EQ(fbo->m_height, 0);
+    EXPECT_EQ(fbo->m_colorTex->m_width, 0);
+}
+
+}  // namespace

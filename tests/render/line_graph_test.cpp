@@ -132,3 +132,14 @@ TEST_F(LineGraphs, BackgroundIsAPanelAndAFourByFourGrid) {
     }
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
+
+namespace {
+
+TEST(LineGraphBounds, CapacityIsHeldToTheBound) {
+    LineGraph huge(0.0f, 1.0f, 100, 50, 2147483647);
+    EXPECT_EQ(huge.m_maxValues, LineGraph::kMaxValues);
+    LineGraph small(0.0f, 1.0f, 100, 50, 7);
+    EXPECT_EQ(small.m_maxValues, 7);
+}
+
+}  // namespace

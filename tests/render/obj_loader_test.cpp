@@ -166,6 +166,22 @@ TEST_F(ObjVbo, MissingOrEmptyMeshGivesNull) {
     EXPECT_EQ(LoadObj(Write("velm_empty.obj", "# nothing\nv 1 2 3\n"), false, false), nullptr);
 }
 
+TEST_F(ObjVbo, FailureSaysWhy) {
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"no/such/mesh.obj", "not found"},
+        {"/tmp", "a folder, not a file"},
+        {Write("velm_garbage.obj", "\x01\x02 not an obj file at all\nf 9 9 9\n"), "no triangles in it (empty or malformed)"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(LoadObj(c.path, false, false, &why), nullptr) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+}
+
 TEST_F(ObjVbo, LoadedMeshIsAStaticBufferOfInterleavedVertices) {
     std::string path = Write("velm_quad.obj", std::string(kFourVerts) + "f 1/1/1 2/2/1 3/3/1 4/4/2\n");
     StrongHandle<Vbo> vbo(LoadObj(path, false, false));

@@ -34,3 +34,10 @@ TEST(Perlin2d, OctaveSums) {
     EXPECT_EQ(one.Get(3.0f, -2.0f), Perlin2d::Smooth(3, -2));
     EXPECT_EQ(Perlin2d(0.5f, 2.0f, 0).Get(1.5f, 2.5f), 0.0f) << "no octaves, nothing summed";
 }
+
+TEST(Perlin2dBounds, OctavesAreHeldToTheBound) {
+    EXPECT_EQ(Perlin2d(0.5f, 2.0f, 2147483647).m_octaves, Perlin2d::kMaxOctaves);
+    EXPECT_EQ(Perlin2d(0.5f, 2.0f, 5).m_octaves, 5);
+    // The held count gives the same noise as asking for the bound itself.
+    EXPECT_EQ(Perlin2d(0.5f, 2.0f, 2147483647).Get(3.25f, 7.5f), Perlin2d(0.5f, 2.0f, 32).Get(3.25f, 7.5f));
+}

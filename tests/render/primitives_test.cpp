@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "gl_env.h"
 
@@ -400,3 +401,46 @@ TEST_F(Primitives, FilledShapesCoverTheirPixels) {
     EXPECT_EQ(red.g, 0);
     EXPECT_EQ(ReadPixel(990, 190).r, 0);
 }
+
+namespace {
+
+// Primitives GL assembled while draw ran.
+GLuint PrimitivesOf(const std::function<void()>& draw) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+// Counts from a script are held to what can be drawn; before, the largest
+// int never returned.
+TEST_F(Primitives, CountsAreHeldToTheirBounds) {
+    const int huge = 2147483647;
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        GLuint primitives;
+    } cases[] = {
+        {"circle", [&] { DrawCircle({0, 0}, 0.5f, huge); }, GLuint(kMaxSegments)},
+        {"circle at the bound", [&] { DrawCircle({0, 0}, 0.5f, kMaxSegments); }, GLuint(kMaxSegments)},
+        {"circle below the bound", [&] { DrawCircle({0, 0}, 0.5f, 1000); }, 1000},
+        {"circle wire", [&] { DrawCircleWire({0, 0}, 0.5f, huge); }, GLuint(kMaxSegments)},
+        {"donut", [&] { DrawDonut({0, 0}, 0.5f, 0.1f, huge); }, GLuint(2 * kMaxSegments)},
+        {"arc", [&] { DrawArc({0, 0}, 0.5f, 0.0f, 3.0f, huge); }, GLuint(kMaxSegments)},
+        {"spline 2d", [&] { DrawSpline(Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}, 0.0f, 1.0f, huge); },
+         GLuint(kMaxSegments)},
+        {"spline 3d", [&] { DrawSpline(Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}, 0.0f, 1.0f, huge); },
+         GLuint(kMaxSegments)},
+        // Two lines per cell and two closing the far edges.
+        {"maya plane", [&] { DrawMayaPlane(huge); }, GLuint(2 * kMaxMayaPlaneCells * kMaxMayaPlaneCells + 2)},
+        {"maya plane below the bound", [&] { DrawMayaPlane(10); }, 202},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrimitivesOf(c.draw), c.primitives) << c.name;
+}
+
+}  // namespace

@@ -319,3 +319,20 @@ TEST_F(RendererTest, RestoreStatePutsBackWhatWasSaved) {
     EXPECT_FALSE(r.State().IsEnabled(GL_DEPTH_TEST));
     glDeleteFramebuffersEXT(1, &fbo);
 }
+
+namespace {
+
+TEST(RendererEntryPoints, AllThereWithTheTestContext) {
+    EXPECT_EQ(velm::Renderer::MissingEntryPoints(), "");
+    EXPECT_EQ(velm::g_renderer->m_failure, "");
+}
+
+TEST(RendererEntryPoints, NullOnesAreNamed) {
+    int present = 0;
+    const velm::Renderer::EntryPoint list[] = {
+        {"glOne", &present}, {"glTwo", nullptr}, {"glThree", &present}, {"glFour", nullptr}};
+    EXPECT_EQ(velm::Renderer::MissingEntryPoints(list, 4), "glTwo, glFour");
+    EXPECT_EQ(velm::Renderer::MissingEntryPoints(list, 1), "");
+}
+
+}  // namespace

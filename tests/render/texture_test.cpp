@@ -332,3 +332,31 @@ TEST_F(Textures, TextureOutlivingTheCacheDiesQuietly) {
     t.Reset();  // must not reach the deleted cache
     g_textureCache = shared;
 }
+
+namespace {
+
+// A size GL cannot hold: one console line, and the texture claims no size.
+TEST(TextureSizes, ImpossibleSizesAreReportedAndClaimNothing) {
+    const int max = Texture::MaxSize();
+    ASSERT_GE(max, 1024);
+    const struct {
+        int w, h;
+    } bad[] = {{100000, 100000}, {max + 1, 4}, {4, max + 1}, {-5, 4}, {0, 0}};
+    for (const auto& b : bad) {
+        testing::internal::CaptureStdout();
+        StrongHandle<Texture> t(Texture::CreateEmpty(b.w, b.h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE));
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said, "Texture: cannot create a " + std::to_string(b.w) + "x" + std::to_string(b.h) +
+                            " texture: sizes run from 1 to " + std::to_string(max) + "\n");
+        EXPECT_EQ(t->m_width, 0);
+        EXPECT_EQ(t->m_height, 0);
+    }
+    // The largest side that fits is still made, without a word.
+    testing::internal::CaptureStdout();
+    StrongHandle<Texture> edge(Texture::CreateEmpty(max, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(edge->m_width, max);
+    EXPECT_EQ(edge->m_height, 1);
+}
+
+}  // namespace

@@ -5,5 +5,8 @@
 class gmMachine;
 class gmTableObject;
 
-// Returns false, writing and printing nothing, when the file cannot be opened.
+// The text goes to a new file beside the target, renamed over it once all of
+// it is on disk (devices and pipes are written in place). Returns false and
+// prints nothing when the file cannot be made or written; the previous file
+// then stays as it was.
 bool gmSaveTableToFile(gmMachine* a_machine, gmTableObject* a_table, const char* a_path);
