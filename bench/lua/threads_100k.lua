@@ -13,7 +13,7 @@ for i = 0, n - 1 do
   threads[i] = co
 end
 for i = 0, n - 1 do coroutine.resume(threads[i], i) end
-local step = n // 1000
+local step = math.floor(n / 1000)
 for i = 0, n - 1, step do
   coroutine.resume(threads[i], i)
 end
