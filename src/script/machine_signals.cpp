@@ -5,20 +5,45 @@
 
 #include "script/machine.h"
 
-gmBlock*& gmMachine::BlockBucket(const gmVariable& a_value) {
+gmMachine::BlockBucketEnds& gmMachine::BlockBucket(const gmVariable& a_value) {
   // Keys hash as table keys do.
-  return m_blockTable[gmTableObject::Hash(a_value) & (kBlockBuckets - 1)];
+  return m_blockTable[gmTableObject::Hash(a_value) & (m_blockTable.size() - 1)];
+}
+
+void gmMachine::GrowBlockTable() {
+  std::vector<BlockBucketEnds> grown(2 * m_blockTable.size());
+  m_blockTable.swap(grown);
+  // Each old chain is walked in order and appended to the new tails, so the
+  // records of one value keep their arrival order.
+  for (const BlockBucketEnds& old : grown) {
+    for (gmBlock* b = old.m_first; b;) {
+      gmBlock* next = b->m_nextInBucket;
+      BlockBucketEnds& ends = BlockBucket(b->m_value);
+      b->m_prevInBucket = ends.m_last;
+      b->m_nextInBucket = nullptr;
+      if (ends.m_last)
+        ends.m_last->m_nextInBucket = b;
+      else
+        ends.m_first = b;
+      ends.m_last = b;
+      b = next;
+    }
+  }
 }
 
 void gmMachine::RemoveBlocks(gmThread* a_thread) {
   while (gmBlock* b = a_thread->m_blocks) {
     a_thread->m_blocks = b->m_nextInThread;
-    gmBlock*& head = BlockBucket(b->m_value);
+    BlockBucketEnds& ends = BlockBucket(b->m_value);
     if (b->m_prevInBucket)
       b->m_prevInBucket->m_nextInBucket = b->m_nextInBucket;
     else
-      head = b->m_nextInBucket;
-    if (b->m_nextInBucket) b->m_nextInBucket->m_prevInBucket = b->m_prevInBucket;
+      ends.m_first = b->m_nextInBucket;
+    if (b->m_nextInBucket)
+      b->m_nextInBucket->m_prevInBucket = b->m_prevInBucket;
+    else
+      ends.m_last = b->m_prevInBucket;
+    --m_numBlocks;
     b->~gmBlock();
     GetHeap().Free(b);
   }
@@ -59,17 +84,16 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
     b->m_nextInThread = a_thread->m_blocks;
     a_thread->m_blocks = b;
     // Appended to its bucket, so signals visit waiters in arrival order.
-    gmBlock*& head = BlockBucket(a_values[i]);
+    if (m_numBlocks >= 2 * m_blockTable.size()) GrowBlockTable();
+    BlockBucketEnds& ends = BlockBucket(a_values[i]);
     b->m_nextInBucket = nullptr;
-    b->m_prevInBucket = nullptr;
-    if (!head) {
-      head = b;
-    } else {
-      gmBlock* last = head;
-      while (last->m_nextInBucket) last = last->m_nextInBucket;
-      last->m_nextInBucket = b;
-      b->m_prevInBucket = last;
-    }
+    b->m_prevInBucket = ends.m_last;
+    if (ends.m_last)
+      ends.m_last->m_nextInBucket = b;
+    else
+      ends.m_first = b;
+    ends.m_last = b;
+    ++m_numBlocks;
   }
   return GM_BLOCK_WAIT;
 }
@@ -77,7 +101,7 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
 bool gmMachine::SignalValue(const gmVariable& a_value, int a_threadId, int a_signaller) {
   // The matching records first: releasing and ending threads edits the lists.
   std::vector<gmBlock*> matches;
-  for (gmBlock* b = BlockBucket(a_value); b; b = b->m_nextInBucket) {
+  for (gmBlock* b = BlockBucket(a_value).m_first; b; b = b->m_nextInBucket) {
     if (!b->m_value.SameKey(a_value)) continue;
     if (a_threadId && b->m_thread->m_id != a_threadId) continue;
     matches.push_back(b);
