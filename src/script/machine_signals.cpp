@@ -100,22 +100,36 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
 
 bool gmMachine::SignalValue(const gmVariable& a_value, int a_threadId, int a_signaller) {
   // The matching records first: releasing and ending threads edits the lists.
-  std::vector<gmBlock*> matches;
+  // Most signals reach a few waiters: those fit without allocating.
+  struct Match {
+    gmBlock* m_block;
+    int m_id;
+  };
+  constexpr size_t kInline = 8;
+  Match inlineMatches[kInline];
+  std::vector<Match> moreMatches;
+  size_t count = 0;
   for (gmBlock* b = BlockBucket(a_value).m_first; b; b = b->m_nextInBucket) {
     if (!b->m_value.SameKey(a_value)) continue;
     if (a_threadId && b->m_thread->m_id != a_threadId) continue;
-    matches.push_back(b);
+    const Match m = {b, b->m_thread->m_id};
+    if (count < kInline) {
+      inlineMatches[count] = m;
+    } else {
+      if (count == kInline) moreMatches.assign(inlineMatches, inlineMatches + kInline);
+      moreMatches.push_back(m);
+    }
+    ++count;
     if (a_threadId) break;
   }
-  std::vector<int> ids;
-  for (gmBlock* b : matches) ids.push_back(b->m_thread->m_id);
-  for (size_t i = 0; i < matches.size(); ++i) {
-    gmThread* t = LookupThread(ids[i]);
+  const Match* matches = count > kInline ? moreMatches.data() : inlineMatches;
+  for (size_t i = 0; i < count; ++i) {
+    gmThread* t = LookupThread(matches[i].m_id);
     if (!t) continue;
     // The record may be gone if an earlier match ended or released its thread.
     gmBlock* b = nullptr;
     for (gmBlock* r = t->m_blocks; r; r = r->m_nextInThread)
-      if (r == matches[i]) b = r;
+      if (r == matches[i].m_block) b = r;
     if (b && b->m_endon) {
       if (t == m_currentThread || t->m_executing)
         t->m_killRequested = true;
@@ -136,5 +150,5 @@ bool gmMachine::SignalValue(const gmVariable& a_value, int a_threadId, int a_sig
       ChangeThreadState(t, GM_THREAD_SYS_PENDING);
     }
   }
-  return !matches.empty();
+  return count > 0;
 }
