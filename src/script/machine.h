@@ -213,6 +213,11 @@ class gmMachine {
   // machine starts at 1; Reset keeps it.
   uint32_t m_randomState = 1;
 
+  // Memory for thread objects and their first stacks: not script memory (the
+  // usage scripts see leaves it out), kept apart so that many threads take
+  // few page faults.
+  gmBlockAllocator& ThreadMemory() { return m_threadMemory; }
+
   // A growable buffer for building texts (string concatenation) without
   // allocating on every operation.
   char* Scratch(size_t a_size) {
@@ -235,6 +240,7 @@ class gmMachine {
   void DestroyThreads();
   void MarkThreadRoots(gmGarbageCollector* a_gc);
   void InsertSleeping(gmThread* a_thread);
+  void DeleteThread(gmThread* a_thread);
   void ListAppend(gmThread& a_head, gmThread* a_thread);
   void RemoveBlocks(gmThread* a_thread);
   void RemoveSignals(gmThread* a_thread);
@@ -257,6 +263,7 @@ class gmMachine {
   bool EnterRun();
   friend class gmRunLevel;
 
+  gmBlockAllocator m_threadMemory;  // before the threads it holds are destroyed
   gmHeap m_heap;
   gmTypeRegistry m_types;
   gmTableObject* m_globals = nullptr;

@@ -1,6 +1,7 @@
 // The machine's threads: creation and pooling, frames, the id table, the
 // state lists and their changes, and the scheduler's pass (Advance).
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "script/lib/core_lib.h"
@@ -52,10 +53,10 @@ void gmMachine::DestroyThreads() {
       RemoveBlocks(t);
       RemoveSignals(t);
       FreeFrames(t);
-      delete t;
+      DeleteThread(t);
     }
   }
-  for (gmThread* t : m_pool) delete t;
+  for (gmThread* t : m_pool) DeleteThread(t);
   m_pool.clear();
   m_idTable.assign(kThreadBuckets, nullptr);
   m_blockTable.assign(kBlockBuckets, BlockBucketEnds());
@@ -110,7 +111,7 @@ gmThread* gmMachine::NewThread(int* a_id) {
     t = m_pool.back();
     m_pool.pop_back();
   } else {
-    t = new gmThread(this);
+    t = new (m_threadMemory.Alloc(sizeof(gmThread))) gmThread(this);
   }
   // Ids stay unique among live threads, also after the counter wraps.
   do {
@@ -169,6 +170,11 @@ void gmMachine::UnlinkId(gmThread* a_thread) {
   while (*link && *link != a_thread) link = &(*link)->m_idNext;
   if (*link) *link = a_thread->m_idNext;
   a_thread->m_idNext = nullptr;
+}
+
+void gmMachine::DeleteThread(gmThread* a_thread) {
+  a_thread->~gmThread();
+  m_threadMemory.Free(a_thread, sizeof(gmThread));
 }
 
 gmThread* gmMachine::LookupThread(int a_id) const {
@@ -251,7 +257,7 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
         if (int(m_pool.size()) < kThreadPool)
           m_pool.push_back(a_thread);
         else
-          delete a_thread;
+          DeleteThread(a_thread);
       }
       break;
     }
