@@ -14,17 +14,23 @@ constexpr uint32_t kClassSize[gmBlockAllocator::kNumClasses] = {8, 16, 24, 32, 6
 // Cell classes: each lies inside one counted class (its counted size is that
 // class's), so counting by the request or by the cell gives the same bytes.
 constexpr int kCells = gmBlockAllocator::kNumCellClasses;
-constexpr uint32_t kCellSize[kCells] = {8, 16, 24, 32, 48, 64, 80, 96, 128, 144, 176, 208, 256, 320, 384, 448, 512};
-constexpr uint32_t kCellCounted[kCells] = {8, 16, 24, 32, 64, 64, 128, 128, 128, 256, 256, 256, 256, 512, 512, 512, 512};
-constexpr uint32_t kCellsPerChunk[kCells] = {64, 64, 64, 64, 32, 32, 32, 32, 32, 16, 16, 16, 16, 16, 16, 16, 16};
+// Above 512 bytes (counted 0 here) a block counts its exact size, kept in
+// its header; those sizes fit tables of 16, 32, 64 and 128 nodes.
+constexpr uint32_t kCellSize[kCells] = {8,   16,  24,   32,   48,   64,   80,   96,   128,  144,  176,  208,  256, 320,
+                                        384, 448, 512,  576,  768,  1024, 1152, 1536, 2048, 2304, 3072, 4096, 4608};
+constexpr uint32_t kCellCounted[kCells] = {8,   16,  24,  32, 64, 64, 128, 128, 128, 256, 256, 256, 256, 512,
+                                           512, 512, 512, 0,  0,  0,  0,   0,   0,   0,   0,   0,   0};
+constexpr uint32_t kCellsPerChunk[kCells] = {64, 64, 64, 64, 32, 32, 32, 32, 32, 16, 16, 16, 16, 16,
+                                             16, 16, 16, 8,  8,  8,  8,  8,  8,  8,  8,  8,  8};
+static_assert(kCellSize[kCells - 1] == gmBlockAllocator::kMaxMedium, "the last cell class is the largest request");
 constexpr uint32_t kLargeTag = 0xffffffffu;
 
 // Cell class of a small request: a table indexed by 8-byte steps.
 struct CellClassTable {
-  uint8_t m_of[gmBlockAllocator::kMaxSmall / 8 + 1];
+  uint8_t m_of[gmBlockAllocator::kMaxMedium / 8 + 1];
   constexpr CellClassTable() : m_of() {
     int c = 0;
-    for (uint32_t i = 0; i <= gmBlockAllocator::kMaxSmall / 8; ++i) {
+    for (uint32_t i = 0; i <= gmBlockAllocator::kMaxMedium / 8; ++i) {
       while (kCellSize[c] < i * 8) ++c;
       m_of[i] = uint8_t(c);
     }
@@ -139,6 +145,16 @@ void gmBlockAllocator::Refill(int a_class) {
 }
 
 void* gmBlockAllocator::Alloc(size_t a_size) {
+  if (a_size > kMaxSmall && a_size <= kMaxMedium) {
+    const int c = CellClassOf(a_size);
+    FreeStack& f = m_free[c];
+    if (f.m_count == 0) Refill(c);
+    void* p = f.m_items[--f.m_count];
+    GM_UNPOISON(p, kCellSize[c]);
+    reinterpret_cast<SmallHeader*>(static_cast<char*>(p) - kSmallHeader)->m_pad = uint32_t(a_size);
+    m_bytes += a_size;
+    return p;
+  }
   if (a_size > kMaxSmall) {
     char* mem = static_cast<char*>(MallocOrDie(sizeof(LargeHeader) + a_size));
     LargeHeader* h = reinterpret_cast<LargeHeader*>(mem);
@@ -162,7 +178,8 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
 
 void gmBlockAllocator::Free(void* a_ptr) {
   if (!a_ptr) return;
-  const uint32_t cls = reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader)->m_class;
+  const SmallHeader* header = reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader);
+  const uint32_t cls = header->m_class;
   if (cls == kLargeTag) {
     LargeHeader* h = reinterpret_cast<LargeHeader*>(static_cast<char*>(a_ptr) - sizeof(LargeHeader));
     if (h->m_prev) h->m_prev->m_next = h->m_next; else m_large = h->m_next;
@@ -171,16 +188,18 @@ void gmBlockAllocator::Free(void* a_ptr) {
     std::free(h);
     return;
   }
+  if (kCellCounted[cls] == 0) m_bytes -= header->m_pad;  // a medium block: its exact size
   PushFree(a_ptr, int(cls));
 }
 
 void gmBlockAllocator::Free(void* a_ptr, size_t a_size) {
   if (!a_ptr) return;
-  if (a_size > kMaxSmall) {
+  if (a_size > kMaxMedium) {
     Free(a_ptr);
     return;
   }
   const int cls = CellClassOf(a_size);
+  if (a_size > kMaxSmall) m_bytes -= a_size;
   assert(reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader)->m_class == uint32_t(cls));
   PushFree(a_ptr, cls);
 }

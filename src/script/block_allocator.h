@@ -8,6 +8,9 @@
 // small block comes from finer classes (a free list each, chunks carved from
 // regions) so that a request just above a counted boundary, such as a
 // table's first four nodes (144 bytes), does not take twice its size.
+// Requests above 512 bytes up to kMaxMedium are counted by their exact size
+// as large ones are, but also come from cells: a table growing to 16 or 32
+// nodes does not go to the system allocator.
 //
 //   void* Alloc(size)   never null; 8-byte aligned
 //   void  Free(ptr)     ptr from Alloc (null is ignored)
@@ -22,7 +25,8 @@
 class gmBlockAllocator {
  public:
   static constexpr int kNumClasses = 8;        // counted classes
-  static constexpr int kNumCellClasses = 17;   // classes of the memory itself
+  static constexpr int kNumCellClasses = 27;   // classes of the memory itself
+  static constexpr uint32_t kMaxMedium = 4608;  // largest request served from cells
   static constexpr uint32_t kMaxSmall = 512;
 
   gmBlockAllocator();
