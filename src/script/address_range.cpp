@@ -13,8 +13,9 @@ namespace {
 
 // The range is reserved inaccessible and committed in steps, so an idle
 // process costs address space only. Steps are huge-page sized and aligned,
-// and huge pages are asked for: a growing heap then takes one page fault
-// per 2 MiB rather than one per 4 KiB.
+// and huge pages are asked for from the second step on: a growing heap then
+// takes one page fault per 2 MiB rather than one per 4 KiB, while a small
+// script's objects stay in small pages.
 constexpr size_t kCommitStep = size_t(2) << 20;
 
 struct Range {
@@ -43,9 +44,6 @@ bool Reserve(Range& r) {
       if (lead) munmap(p, lead);
       munmap(p + lead + size, kCommitStep - lead);
       g_base = p + lead;
-#ifdef MADV_HUGEPAGE
-      madvise(g_base, size, MADV_HUGEPAGE);
-#endif
       r.reserved = size - kSlabSize;  // the last slab stays unused so offsets fit 32 bits
       r.bump = kSlabSize;             // the first slab is never used: offset 0 means "none"
       r.committed = kSlabSize;  // ... and stays inaccessible
@@ -74,6 +72,9 @@ void* AllocSlab() {
     size_t step = kCommitStep - r.committed % kCommitStep;
     if (r.committed + step > r.reserved) step = r.reserved - r.committed;
     if (mprotect(g_base + r.committed, step, PROT_READ | PROT_WRITE) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (r.committed >= kCommitStep) madvise(g_base + r.committed, step, MADV_HUGEPAGE);
+#endif
     r.committed += step;
   }
   void* s = g_base + r.bump;

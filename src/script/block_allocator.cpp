@@ -11,8 +11,33 @@
 namespace {
 
 constexpr uint32_t kClassSize[gmBlockAllocator::kNumClasses] = {8, 16, 24, 32, 64, 128, 256, 512};
-constexpr uint32_t kCellsPerChunk[gmBlockAllocator::kNumClasses] = {64, 64, 64, 64, 32, 32, 16, 16};
+// Cell classes: each lies inside one counted class (its counted size is that
+// class's), so counting by the request or by the cell gives the same bytes.
+constexpr int kCells = gmBlockAllocator::kNumCellClasses;
+// Above 512 bytes (counted 0 here) a block counts its exact size, kept in
+// its header; those sizes fit tables of 16, 32, 64 and 128 nodes.
+constexpr uint32_t kCellSize[kCells] = {8,   16,  24,   32,   48,   64,   80,   96,   128,  144,  176,  208,  256, 320,
+                                        384, 448, 512,  576,  768,  1024, 1152, 1536, 2048, 2304, 3072, 4096, 4608};
+constexpr uint32_t kCellCounted[kCells] = {8,   16,  24,  32, 64, 64, 128, 128, 128, 256, 256, 256, 256, 512,
+                                           512, 512, 512, 0,  0,  0,  0,   0,   0,   0,   0,   0,   0};
+constexpr uint32_t kCellsPerChunk[kCells] = {64, 64, 64, 64, 32, 32, 32, 32, 32, 16, 16, 16, 16, 16,
+                                             16, 16, 16, 8,  8,  8,  8,  8,  8,  8,  8,  8,  8};
+static_assert(kCellSize[kCells - 1] == gmBlockAllocator::kMaxMedium, "the last cell class is the largest request");
 constexpr uint32_t kLargeTag = 0xffffffffu;
+
+// Cell class of a small request: a table indexed by 8-byte steps.
+struct CellClassTable {
+  uint8_t m_of[gmBlockAllocator::kMaxMedium / 8 + 1];
+  constexpr CellClassTable() : m_of() {
+    int c = 0;
+    for (uint32_t i = 0; i <= gmBlockAllocator::kMaxMedium / 8; ++i) {
+      while (kCellSize[c] < i * 8) ++c;
+      m_of[i] = uint8_t(c);
+    }
+  }
+};
+constexpr CellClassTable kCellOf;
+inline int CellClassOf(size_t a_size) { return kCellOf.m_of[(a_size + 7) >> 3]; }
 
 // Every block is preceded by 8 bytes whose last word names its class (or kLargeTag);
 // 8 bytes rather than 4 keep the blocks 8-byte aligned.
@@ -29,12 +54,13 @@ void* MallocOrDie(size_t n) {
 }
 
 // Chunks are carved from regions of this size, mapped with transparent huge
-// pages asked for: a growing heap then takes one page fault per region
-// rather than one per 4 KiB page (faults dominated allocation-heavy scripts).
+// pages asked for from the second region on: a growing heap then takes one
+// page fault per region rather than one per 4 KiB page (faults dominated
+// allocation-heavy scripts), while a small script's heap stays small.
 constexpr size_t kRegionSize = size_t(2) << 20;
 
 // A region aligned to its size, as huge pages need.
-void* MapRegion() {
+void* MapRegion(bool a_hugePages) {
   char* mem = static_cast<char*>(
       mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   if (mem == MAP_FAILED) throw std::bad_alloc();
@@ -43,7 +69,7 @@ void* MapRegion() {
   munmap(mem + lead + kRegionSize, kRegionSize - lead);
   mem += lead;
 #ifdef MADV_HUGEPAGE
-  madvise(mem, kRegionSize, MADV_HUGEPAGE);
+  if (a_hugePages) madvise(mem, kRegionSize, MADV_HUGEPAGE);
 #endif
   return mem;
 }
@@ -84,7 +110,7 @@ size_t gmBlockAllocator::CountedSize(size_t a_size) {
 
 char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
   if (!m_regions || m_regions->m_used + a_bytes > kRegionSize) {
-    Region* r = static_cast<Region*>(MapRegion());
+    Region* r = static_cast<Region*>(MapRegion(m_regions != nullptr));
     r->m_next = m_regions;
     r->m_used = sizeof(Region);
     m_regions = r;
@@ -95,7 +121,7 @@ char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
 }
 
 void gmBlockAllocator::Refill(int a_class) {
-  const size_t stride = kSmallHeader + kClassSize[a_class];
+  const size_t stride = kSmallHeader + kCellSize[a_class];
   const uint32_t n = kCellsPerChunk[a_class];
   FreeStack& f = m_free[a_class];
   // The stack can hold every cell of its class, so Free never allocates.
@@ -113,12 +139,22 @@ void gmBlockAllocator::Refill(int a_class) {
   for (uint32_t i = n; i-- > 0;) {
     char* c = cells + i * stride;
     reinterpret_cast<SmallHeader*>(c)->m_class = uint32_t(a_class);
-    GM_POISON(c + kSmallHeader, kClassSize[a_class]);
+    GM_POISON(c + kSmallHeader, kCellSize[a_class]);
     f.m_items[f.m_count++] = c + kSmallHeader;
   }
 }
 
 void* gmBlockAllocator::Alloc(size_t a_size) {
+  if (a_size > kMaxSmall && a_size <= kMaxMedium) {
+    const int c = CellClassOf(a_size);
+    FreeStack& f = m_free[c];
+    if (f.m_count == 0) Refill(c);
+    void* p = f.m_items[--f.m_count];
+    GM_UNPOISON(p, kCellSize[c]);
+    reinterpret_cast<SmallHeader*>(static_cast<char*>(p) - kSmallHeader)->m_pad = uint32_t(a_size);
+    m_bytes += a_size;
+    return p;
+  }
   if (a_size > kMaxSmall) {
     char* mem = static_cast<char*>(MallocOrDie(sizeof(LargeHeader) + a_size));
     LargeHeader* h = reinterpret_cast<LargeHeader*>(mem);
@@ -131,18 +167,19 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
     m_bytes += a_size;
     return mem + sizeof(LargeHeader);
   }
-  const int c = ClassOf(a_size);
+  const int c = CellClassOf(a_size);
   FreeStack& f = m_free[c];
   if (f.m_count == 0) Refill(c);
   void* p = f.m_items[--f.m_count];
-  GM_UNPOISON(p, kClassSize[c]);
-  m_bytes += kClassSize[c];
+  GM_UNPOISON(p, kCellSize[c]);
+  m_bytes += kCellCounted[c];
   return p;
 }
 
 void gmBlockAllocator::Free(void* a_ptr) {
   if (!a_ptr) return;
-  const uint32_t cls = reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader)->m_class;
+  const SmallHeader* header = reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader);
+  const uint32_t cls = header->m_class;
   if (cls == kLargeTag) {
     LargeHeader* h = reinterpret_cast<LargeHeader*>(static_cast<char*>(a_ptr) - sizeof(LargeHeader));
     if (h->m_prev) h->m_prev->m_next = h->m_next; else m_large = h->m_next;
@@ -151,16 +188,18 @@ void gmBlockAllocator::Free(void* a_ptr) {
     std::free(h);
     return;
   }
+  if (kCellCounted[cls] == 0) m_bytes -= header->m_pad;  // a medium block: its exact size
   PushFree(a_ptr, int(cls));
 }
 
 void gmBlockAllocator::Free(void* a_ptr, size_t a_size) {
   if (!a_ptr) return;
-  if (a_size > kMaxSmall) {
+  if (a_size > kMaxMedium) {
     Free(a_ptr);
     return;
   }
-  const int cls = ClassOf(a_size);
+  const int cls = CellClassOf(a_size);
+  if (a_size > kMaxSmall) m_bytes -= a_size;
   assert(reinterpret_cast<SmallHeader*>(static_cast<char*>(a_ptr) - kSmallHeader)->m_class == uint32_t(cls));
   PushFree(a_ptr, cls);
 }
@@ -168,8 +207,8 @@ void gmBlockAllocator::Free(void* a_ptr, size_t a_size) {
 void gmBlockAllocator::PushFree(void* a_ptr, int a_class) {
   FreeStack& f = m_free[a_class];
   f.m_items[f.m_count++] = a_ptr;
-  m_bytes -= kClassSize[a_class];
-  GM_POISON(a_ptr, kClassSize[a_class]);
+  m_bytes -= kCellCounted[a_class];
+  GM_POISON(a_ptr, kCellSize[a_class]);
 }
 
 void gmBlockAllocator::ReleaseAll() {

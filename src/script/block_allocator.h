@@ -1,11 +1,16 @@
 // block_allocator.h - the machine's general memory for variable-size parts
 // (string texts, table node arrays, function code).
 //
-// Requests up to 512 bytes are served from size classes 8, 16, 24, 32, 64, 128,
-// 256, 512 (free list per class, chunks of 64/32/16 cells carved from 2 MiB
-// regions); larger ones are separate allocations kept in a list. Bytes() counts the class size (or the
-// exact size of a large block) of every live block; it is part of the memory
-// usage scripts see.
+// Requests up to 512 bytes are counted by the size classes 8, 16, 24, 32, 64,
+// 128, 256, 512; larger ones are separate allocations kept in a list. Bytes()
+// counts the class size (or the exact size of a large block) of every live
+// block; it is part of the memory usage scripts see. The memory behind a
+// small block comes from finer classes (a free list each, chunks carved from
+// regions) so that a request just above a counted boundary, such as a
+// table's first four nodes (144 bytes), does not take twice its size.
+// Requests above 512 bytes up to kMaxMedium are counted by their exact size
+// as large ones are, but also come from cells: a table growing to 16 or 32
+// nodes does not go to the system allocator.
 //
 //   void* Alloc(size)   never null; 8-byte aligned
 //   void  Free(ptr)     ptr from Alloc (null is ignored)
@@ -19,7 +24,9 @@
 
 class gmBlockAllocator {
  public:
-  static constexpr int kNumClasses = 8;
+  static constexpr int kNumClasses = 8;        // counted classes
+  static constexpr int kNumCellClasses = 27;   // classes of the memory itself
+  static constexpr uint32_t kMaxMedium = 4608;  // largest request served from cells
   static constexpr uint32_t kMaxSmall = 512;
 
   gmBlockAllocator();
@@ -55,7 +62,7 @@ class gmBlockAllocator {
   void Refill(int a_class);
   void PushFree(void* a_ptr, int a_class);
 
-  FreeStack m_free[kNumClasses];
+  FreeStack m_free[kNumCellClasses];
   Region* m_regions;
   LargeHeader* m_large;
   size_t m_bytes;

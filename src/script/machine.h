@@ -213,6 +213,11 @@ class gmMachine {
   // machine starts at 1; Reset keeps it.
   uint32_t m_randomState = 1;
 
+  // Memory for thread objects and their first stacks: not script memory (the
+  // usage scripts see leaves it out), kept apart so that many threads take
+  // few page faults.
+  gmBlockAllocator& ThreadMemory() { return m_threadMemory; }
+
   // A growable buffer for building texts (string concatenation) without
   // allocating on every operation.
   char* Scratch(size_t a_size) {
@@ -221,6 +226,12 @@ class gmMachine {
   }
 
  private:
+  // The block table: per bucket the first and last record, so appending a
+  // waiter does not walk the chain.
+  struct BlockBucketEnds {
+    gmBlock* m_first = nullptr;
+    gmBlock* m_last = nullptr;
+  };
   static void ScanRoots(void* a_user, gmGarbageCollector* a_gc);
   void InitRuntime();
   // Threads, states and the core library: the machine's own start and reset.
@@ -229,10 +240,14 @@ class gmMachine {
   void DestroyThreads();
   void MarkThreadRoots(gmGarbageCollector* a_gc);
   void InsertSleeping(gmThread* a_thread);
+  void DeleteThread(gmThread* a_thread);
   void ListAppend(gmThread& a_head, gmThread* a_thread);
   void RemoveBlocks(gmThread* a_thread);
   void RemoveSignals(gmThread* a_thread);
-  gmBlock*& BlockBucket(const gmVariable& a_value);
+  BlockBucketEnds& BlockBucket(const gmVariable& a_value);
+  void GrowBlockTable();
+  void GrowIdTable();
+  void UnlinkId(gmThread* a_thread);
   gmStackFrame* NewFrame();
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
@@ -248,6 +263,7 @@ class gmMachine {
   bool EnterRun();
   friend class gmRunLevel;
 
+  gmBlockAllocator m_threadMemory;  // before the threads it holds are destroyed
   gmHeap m_heap;
   gmTypeRegistry m_types;
   gmTableObject* m_globals = nullptr;
@@ -257,19 +273,28 @@ class gmMachine {
   std::vector<std::string> m_log;
   std::vector<char> m_scratch;
 
-  // Threads.
+  // Threads. The id table and the block table start at these bucket counts
+  // and double when they hold more than two entries per bucket, so finding a
+  // thread or a value's waiters stays constant time however many threads
+  // wait.
   static constexpr int kThreadBuckets = 128;
   static constexpr int kBlockBuckets = 64;
   static constexpr int kThreadPool = 16;
-  gmThread* m_idTable[kThreadBuckets] = {};
+  std::vector<gmThread*> m_idTable;  // chains ordered by id
   gmThread m_running{nullptr}, m_sleeping{nullptr}, m_blocked{nullptr}, m_exception{nullptr};  // list heads
+  // Threads in SYS_PENDING (released, waiting for the next Advance), in the
+  // order they were released; each also stays in the blocked list.
+  gmThread m_released{nullptr};
+  uint64_t m_blockedSeq = 0;  // order of entry into the blocked list
+  std::vector<gmThread*> m_releasedOrder;  // Advance's scratch
   std::vector<gmThread*> m_pool;
   int m_numThreads = 0;
   int m_nextThreadId = 0;
   int m_time = 0;
   gmThread* m_currentThread = nullptr;
   gmThread* m_nextThread = nullptr;
-  gmBlock* m_blockTable[kBlockBuckets] = {};
+  std::vector<BlockBucketEnds> m_blockTable;
+  size_t m_numBlocks = 0;
   gmStackFrame* m_freeFrames = nullptr;
   int m_stateType = GM_USER;
   int m_runNesting = 0;

@@ -183,7 +183,7 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
       if (int(m_pool.size()) < kThreadPool)
         m_pool.push_back(a_thread);
       else
-        delete a_thread;
+        DeleteThread(a_thread);
     }
   }
 }

@@ -5,20 +5,45 @@
 
 #include "script/machine.h"
 
-gmBlock*& gmMachine::BlockBucket(const gmVariable& a_value) {
+gmMachine::BlockBucketEnds& gmMachine::BlockBucket(const gmVariable& a_value) {
   // Keys hash as table keys do.
-  return m_blockTable[gmTableObject::Hash(a_value) & (kBlockBuckets - 1)];
+  return m_blockTable[gmTableObject::Hash(a_value) & (m_blockTable.size() - 1)];
+}
+
+void gmMachine::GrowBlockTable() {
+  std::vector<BlockBucketEnds> grown(2 * m_blockTable.size());
+  m_blockTable.swap(grown);
+  // Each old chain is walked in order and appended to the new tails, so the
+  // records of one value keep their arrival order.
+  for (const BlockBucketEnds& old : grown) {
+    for (gmBlock* b = old.m_first; b;) {
+      gmBlock* next = b->m_nextInBucket;
+      BlockBucketEnds& ends = BlockBucket(b->m_value);
+      b->m_prevInBucket = ends.m_last;
+      b->m_nextInBucket = nullptr;
+      if (ends.m_last)
+        ends.m_last->m_nextInBucket = b;
+      else
+        ends.m_first = b;
+      ends.m_last = b;
+      b = next;
+    }
+  }
 }
 
 void gmMachine::RemoveBlocks(gmThread* a_thread) {
   while (gmBlock* b = a_thread->m_blocks) {
     a_thread->m_blocks = b->m_nextInThread;
-    gmBlock*& head = BlockBucket(b->m_value);
+    BlockBucketEnds& ends = BlockBucket(b->m_value);
     if (b->m_prevInBucket)
       b->m_prevInBucket->m_nextInBucket = b->m_nextInBucket;
     else
-      head = b->m_nextInBucket;
-    if (b->m_nextInBucket) b->m_nextInBucket->m_prevInBucket = b->m_prevInBucket;
+      ends.m_first = b->m_nextInBucket;
+    if (b->m_nextInBucket)
+      b->m_nextInBucket->m_prevInBucket = b->m_prevInBucket;
+    else
+      ends.m_last = b->m_prevInBucket;
+    --m_numBlocks;
     b->~gmBlock();
     GetHeap().Free(b);
   }
@@ -59,39 +84,52 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
     b->m_nextInThread = a_thread->m_blocks;
     a_thread->m_blocks = b;
     // Appended to its bucket, so signals visit waiters in arrival order.
-    gmBlock*& head = BlockBucket(a_values[i]);
+    if (m_numBlocks >= 2 * m_blockTable.size()) GrowBlockTable();
+    BlockBucketEnds& ends = BlockBucket(a_values[i]);
     b->m_nextInBucket = nullptr;
-    b->m_prevInBucket = nullptr;
-    if (!head) {
-      head = b;
-    } else {
-      gmBlock* last = head;
-      while (last->m_nextInBucket) last = last->m_nextInBucket;
-      last->m_nextInBucket = b;
-      b->m_prevInBucket = last;
-    }
+    b->m_prevInBucket = ends.m_last;
+    if (ends.m_last)
+      ends.m_last->m_nextInBucket = b;
+    else
+      ends.m_first = b;
+    ends.m_last = b;
+    ++m_numBlocks;
   }
   return GM_BLOCK_WAIT;
 }
 
 bool gmMachine::SignalValue(const gmVariable& a_value, int a_threadId, int a_signaller) {
   // The matching records first: releasing and ending threads edits the lists.
-  std::vector<gmBlock*> matches;
-  for (gmBlock* b = BlockBucket(a_value); b; b = b->m_nextInBucket) {
+  // Most signals reach a few waiters: those fit without allocating.
+  struct Match {
+    gmBlock* m_block;
+    int m_id;
+  };
+  constexpr size_t kInline = 8;
+  Match inlineMatches[kInline];
+  std::vector<Match> moreMatches;
+  size_t count = 0;
+  for (gmBlock* b = BlockBucket(a_value).m_first; b; b = b->m_nextInBucket) {
     if (!b->m_value.SameKey(a_value)) continue;
     if (a_threadId && b->m_thread->m_id != a_threadId) continue;
-    matches.push_back(b);
+    const Match m = {b, b->m_thread->m_id};
+    if (count < kInline) {
+      inlineMatches[count] = m;
+    } else {
+      if (count == kInline) moreMatches.assign(inlineMatches, inlineMatches + kInline);
+      moreMatches.push_back(m);
+    }
+    ++count;
     if (a_threadId) break;
   }
-  std::vector<int> ids;
-  for (gmBlock* b : matches) ids.push_back(b->m_thread->m_id);
-  for (size_t i = 0; i < matches.size(); ++i) {
-    gmThread* t = LookupThread(ids[i]);
+  const Match* matches = count > kInline ? moreMatches.data() : inlineMatches;
+  for (size_t i = 0; i < count; ++i) {
+    gmThread* t = LookupThread(matches[i].m_id);
     if (!t) continue;
     // The record may be gone if an earlier match ended or released its thread.
     gmBlock* b = nullptr;
     for (gmBlock* r = t->m_blocks; r; r = r->m_nextInThread)
-      if (r == matches[i]) b = r;
+      if (r == matches[i].m_block) b = r;
     if (b && b->m_endon) {
       if (t == m_currentThread || t->m_executing)
         t->m_killRequested = true;
@@ -112,5 +150,5 @@ bool gmMachine::SignalValue(const gmVariable& a_value, int a_threadId, int a_sig
       ChangeThreadState(t, GM_THREAD_SYS_PENDING);
     }
   }
-  return !matches.empty();
+  return count > 0;
 }

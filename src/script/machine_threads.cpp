@@ -1,6 +1,8 @@
 // The machine's threads: creation and pooling, frames, the id table, the
 // state lists and their changes, and the scheduler's pass (Advance).
-#include <cstring>
+#include <algorithm>
+#include <new>
+#include <vector>
 
 #include "script/lib/core_lib.h"
 #include "script/machine.h"
@@ -33,6 +35,10 @@ void gmMachine::InitThreads() {
   InitHead(m_sleeping);
   InitHead(m_blocked);
   InitHead(m_exception);
+  m_released.m_releasedPrev = m_released.m_releasedNext = &m_released;
+  m_idTable.assign(kThreadBuckets, nullptr);
+  m_blockTable.assign(kBlockBuckets, BlockBucketEnds());
+  m_numBlocks = 0;
   gmGCDisabler off(GetGC());
   RegisterStateType();
   gmRegisterCoreLibrary(this);
@@ -47,13 +53,15 @@ void gmMachine::DestroyThreads() {
       RemoveBlocks(t);
       RemoveSignals(t);
       FreeFrames(t);
-      delete t;
+      DeleteThread(t);
     }
   }
-  for (gmThread* t : m_pool) delete t;
+  for (gmThread* t : m_pool) DeleteThread(t);
   m_pool.clear();
-  std::memset(m_idTable, 0, sizeof m_idTable);
-  std::memset(m_blockTable, 0, sizeof m_blockTable);
+  m_idTable.assign(kThreadBuckets, nullptr);
+  m_blockTable.assign(kBlockBuckets, BlockBucketEnds());
+  m_numBlocks = 0;
+  m_released.m_releasedPrev = m_released.m_releasedNext = &m_released;
   while (m_freeFrames) {
     gmStackFrame* f = m_freeFrames;
     m_freeFrames = f->m_prev;
@@ -103,7 +111,7 @@ gmThread* gmMachine::NewThread(int* a_id) {
     t = m_pool.back();
     m_pool.pop_back();
   } else {
-    t = new gmThread(this);
+    t = new (m_threadMemory.Alloc(sizeof(gmThread))) gmThread(this);
   }
   // Ids stay unique among live threads, also after the counter wraps.
   do {
@@ -125,7 +133,8 @@ gmThread* gmMachine::NewThread(int* a_id) {
   t->m_blockResult.SetNull();
   t->Touch(GM_THREAD_INITIAL_STACK);
 
-  gmThread** link = &m_idTable[t->m_id & (kThreadBuckets - 1)];
+  if (size_t(m_numThreads) >= 2 * m_idTable.size()) GrowIdTable();
+  gmThread** link = &m_idTable[size_t(t->m_id) & (m_idTable.size() - 1)];
   while (*link && (*link)->m_id < t->m_id) link = &(*link)->m_idNext;
   t->m_idNext = *link;
   *link = t;
@@ -137,8 +146,39 @@ gmThread* gmMachine::NewThread(int* a_id) {
   return t;
 }
 
+void gmMachine::GrowIdTable() {
+  const size_t n = m_idTable.size();
+  std::vector<gmThread*> grown(2 * n, nullptr);
+  // Chain b splits into b and b + n; walking it in order and appending to
+  // each tail keeps both ordered by id.
+  for (size_t b = 0; b < n; ++b) {
+    gmThread** tails[2] = {&grown[b], &grown[b + n]};
+    for (gmThread* t = m_idTable[b]; t;) {
+      gmThread* next = t->m_idNext;
+      gmThread**& tail = tails[(size_t(t->m_id) & n) ? 1 : 0];
+      *tail = t;
+      t->m_idNext = nullptr;
+      tail = &t->m_idNext;
+      t = next;
+    }
+  }
+  m_idTable.swap(grown);
+}
+
+void gmMachine::UnlinkId(gmThread* a_thread) {
+  gmThread** link = &m_idTable[size_t(a_thread->m_id) & (m_idTable.size() - 1)];
+  while (*link && *link != a_thread) link = &(*link)->m_idNext;
+  if (*link) *link = a_thread->m_idNext;
+  a_thread->m_idNext = nullptr;
+}
+
+void gmMachine::DeleteThread(gmThread* a_thread) {
+  a_thread->~gmThread();
+  m_threadMemory.Free(a_thread, sizeof(gmThread));
+}
+
 gmThread* gmMachine::LookupThread(int a_id) const {
-  for (gmThread* t = m_idTable[a_id & (kThreadBuckets - 1)]; t; t = t->m_idNext) {
+  for (gmThread* t = m_idTable[size_t(a_id) & (m_idTable.size() - 1)]; t; t = t->m_idNext) {
     if (t->m_id == a_id) return t;
     if (t->m_id > a_id) break;
   }
@@ -170,6 +210,11 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
     if (a_thread == m_nextThread) m_nextThread = a_thread->m_listNext;
     Unlink(a_thread);
   }
+  if (old == GM_THREAD_SYS_PENDING) {
+    a_thread->m_releasedPrev->m_releasedNext = a_thread->m_releasedNext;
+    a_thread->m_releasedNext->m_releasedPrev = a_thread->m_releasedPrev;
+    a_thread->m_releasedPrev = a_thread->m_releasedNext = nullptr;
+  }
   a_thread->m_state = a_state;
 
   switch (a_state) {
@@ -181,17 +226,23 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
       break;
     case GM_THREAD_BLOCKED:
     case GM_THREAD_SYS_PENDING:
-      if (!wasBlocked) ListAppend(m_blocked, a_thread);
+      if (!wasBlocked) {
+        ListAppend(m_blocked, a_thread);
+        a_thread->m_blockedSeq = ++m_blockedSeq;
+      }
+      if (a_state == GM_THREAD_SYS_PENDING) {
+        a_thread->m_releasedNext = &m_released;
+        a_thread->m_releasedPrev = m_released.m_releasedPrev;
+        m_released.m_releasedPrev->m_releasedNext = a_thread;
+        m_released.m_releasedPrev = a_thread;
+      }
       break;
     case GM_THREAD_EXCEPTION:
       ListAppend(m_exception, a_thread);
       break;
     case GM_THREAD_KILLED: {
       if (m_hooks.m_machineCallback) m_hooks.m_machineCallback(this, GM_MACHINE_THREAD_DESTROY, a_thread);
-      gmThread** link = &m_idTable[a_thread->m_id & (kThreadBuckets - 1)];
-      while (*link && *link != a_thread) link = &(*link)->m_idNext;
-      if (*link) *link = a_thread->m_idNext;
-      a_thread->m_idNext = nullptr;
+      UnlinkId(a_thread);
       RemoveBlocks(a_thread);
       RemoveSignals(a_thread);
       FreeFrames(a_thread);
@@ -206,7 +257,7 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
         if (int(m_pool.size()) < kThreadPool)
           m_pool.push_back(a_thread);
         else
-          delete a_thread;
+          DeleteThread(a_thread);
       }
       break;
     }
@@ -237,15 +288,20 @@ int gmMachine::Advance(int a_deltaMs) {
   while (m_sleeping.m_listNext != &m_sleeping && m_sleeping.m_listNext->m_timeStamp <= m_time)
     ChangeThreadState(m_sleeping.m_listNext, GM_THREAD_RUNNING);
 
-  for (gmThread* t = m_blocked.m_listNext; t != &m_blocked;) {
-    gmThread* next = t->m_listNext;
-    if (t->m_state == GM_THREAD_SYS_PENDING) {
+  // Released threads resume in the order of the blocked list, which is the
+  // order they blocked in; only they are visited, not every waiting thread.
+  if (m_released.m_releasedNext != &m_released) {
+    std::vector<gmThread*>& released = m_releasedOrder;
+    released.clear();
+    for (gmThread* t = m_released.m_releasedNext; t != &m_released; t = t->m_releasedNext) released.push_back(t);
+    std::sort(released.begin(), released.end(),
+              [](const gmThread* a, const gmThread* b) { return a->m_blockedSeq < b->m_blockedSeq; });
+    for (gmThread* t : released) {
       if (t->m_top > 0) t->m_stack[t->m_top - 1] = t->m_blockResult;
       t->m_blockResult.SetNull();
       RemoveSignals(t);
       ChangeThreadState(t, GM_THREAD_RUNNING);
     }
-    t = next;
   }
 
   gmThread* saved = m_nextThread;

@@ -1,11 +1,23 @@
 // gmThread: the value stack and what native functions read and push.
 #include <cstdlib>
+#include <cstring>
 
 #include "script/machine.h"
 
 const gmVariable gmThread::s_null = gmVariable::Null();
 
-gmThread::~gmThread() { std::free(m_stack); }
+// A stack of the first size comes from the machine's thread memory; grown
+// stacks from the system.
+namespace {
+constexpr size_t kFirstStackBytes = size_t(GM_THREAD_INITIAL_STACK) * sizeof(gmVariable);
+}
+
+gmThread::~gmThread() {
+  if (m_size == GM_THREAD_INITIAL_STACK)
+    m_machine->ThreadMemory().Free(m_stack, kFirstStackBytes);
+  else
+    std::free(m_stack);
+}
 
 bool gmThread::Touch(int a_extra) {
   // 64 bits: a huge request must not wrap into a small one.
@@ -16,8 +28,18 @@ bool gmThread::Touch(int a_extra) {
     if (size * int(sizeof(gmVariable)) > GM_THREAD_MAX_GROW_BYTES) return false;
     size *= 2;
   }
-  auto* grown = static_cast<gmVariable*>(std::realloc(static_cast<void*>(m_stack), size_t(size) * sizeof(gmVariable)));
-  if (!grown) return false;
+  gmVariable* grown;
+  if (m_size == 0 && size == GM_THREAD_INITIAL_STACK) {
+    grown = static_cast<gmVariable*>(m_machine->ThreadMemory().Alloc(kFirstStackBytes));
+  } else if (m_size == GM_THREAD_INITIAL_STACK) {
+    grown = static_cast<gmVariable*>(std::malloc(size_t(size) * sizeof(gmVariable)));
+    if (!grown) return false;
+    std::memcpy(static_cast<void*>(grown), static_cast<const void*>(m_stack), kFirstStackBytes);
+    m_machine->ThreadMemory().Free(m_stack, kFirstStackBytes);
+  } else {
+    grown = static_cast<gmVariable*>(std::realloc(static_cast<void*>(m_stack), size_t(size) * sizeof(gmVariable)));
+    if (!grown) return false;
+  }
   m_stack = grown;
   m_size = size;
   return true;

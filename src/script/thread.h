@@ -163,6 +163,10 @@ class gmThread {
   gmThread* m_listPrev = nullptr;
   gmThread* m_listNext = nullptr;
   gmThread* m_idNext = nullptr;
+  // Links of the machine's list of released (SYS_PENDING) threads.
+  gmThread* m_releasedPrev = nullptr;
+  gmThread* m_releasedNext = nullptr;
+  uint64_t m_blockedSeq = 0;  // when it entered the blocked list
 
   // Grows the stack so that a_extra more values fit above the top; false when
   // it cannot (the stack is then unchanged).

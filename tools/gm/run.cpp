@@ -26,6 +26,8 @@ void PrintLine(gmMachine*, const char* a_text) {
 
 // Log entries go to stderr as they come; each already ends in "\r\n".
 void FlushLog(gmMachine& a_machine) {
+  // Called after every step: a step that logged nothing costs no system call.
+  if (a_machine.GetLog().empty()) return;
   for (const std::string& entry : a_machine.GetLog()) {
     std::fwrite(entry.data(), 1, entry.size(), stderr);
     g_logged = true;
