@@ -15,19 +15,12 @@ ShowAnalytics = $1
 INI
 }
 settings 1 | make_data
-main_script <<'GM'
-global g_frames = 0;
-global g_drawManager = {
-  Draw = function() {
-    Gfx.ClearColor(v3(0.1, 0.1, 0.2));
-    Gfx.Clear(0x4100);
-    global g_frames;
-    g_frames += 1;
-    if (g_frames == 5) { print("five frames"); }
-  },
-};
+main_script < <(
+  printf '%s\n' "$FIVE_FRAMES_GM"
+  cat <<'GM'
 print("ready");
 GM
+)
 start_velm
 wait_line '^five frames'
 WIN=$(find_window "velm e2e analytics")

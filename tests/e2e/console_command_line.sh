@@ -11,20 +11,15 @@ WindowHeight = 360
 Title = velm e2e console
 FPS = 60
 INI
-main_script <<'GM'
+main_script < <(
+  cat <<'GM'
 Console.Enable(1);
-global g_frames = 0;
-global g_drawManager = {
-  Draw = function() {
-    Gfx.ClearColor(v3(0.1, 0.1, 0.2));
-    Gfx.Clear(0x4100);
-    global g_frames;
-    g_frames += 1;
-    if (g_frames == 5) { print("five frames"); }
-  },
-};
+GM
+  printf '%s\n' "$FIVE_FRAMES_GM"
+  cat <<'GM'
 print("ready");
 GM
+)
 start_velm
 # The console window exists (and has the keyboard) before anything is typed.
 wait_line '^five frames'

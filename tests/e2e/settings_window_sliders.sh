@@ -18,17 +18,9 @@ GC_DestructPerIncrement = 50
 MemUsageSoft = 1000000
 MemUsageHard = 2000000
 INI
-main_script <<'GM'
-global g_frames = 0;
-global g_drawManager = {
-  Draw = function() {
-    Gfx.ClearColor(v3(0.1, 0.1, 0.2));
-    Gfx.Clear(0x4100);
-    global g_frames;
-    g_frames += 1;
-    if (g_frames == 5) { print("five frames"); }
-  },
-};
+main_script < <(
+  printf '%s\n' "$FIVE_FRAMES_GM"
+  cat <<'GM'
 // The limits as scripts see them, printed whenever they change.
 thread(function() {
   last = "";
@@ -43,6 +35,7 @@ thread(function() {
 });
 print("ready");
 GM
+)
 start_velm
 wait_line '^five frames'
 wait_line '^limits 1000000 2000000'

@@ -64,3 +64,16 @@ wait_count() {
   done
   fail "'$text' not $n times on stdout"
 }
+
+# The start of each test's main script: a dark clear, and "five frames" printed
+# once five frames were drawn, so the test knows the tool windows are up.
+FIVE_FRAMES_GM='global g_frames = 0;
+global g_drawManager = {
+  Draw = function() {
+    Gfx.ClearColor(v3(0.1, 0.1, 0.2));
+    Gfx.Clear(0x4100);
+    global g_frames;
+    g_frames += 1;
+    if (g_frames == 5) { print("five frames"); }
+  },
+};'
