@@ -2,6 +2,7 @@
 
 #include "audio/sound_system.h"
 #include "audio/wav_file.h"
+#include "host/virtual_machine.h"
 
 namespace velm {
 
@@ -42,7 +43,7 @@ MicrophoneRecorder::~MicrophoneRecorder() {
 void MicrophoneRecorder::Notice(unsigned once, const char* what) {
     if (m_noticed & once) return;
     m_noticed |= once;
-    AudioNotice("MicrophoneRecorder '%s': %s", m_path.c_str(), what);
+    ConsoleNotice("MicrophoneRecorder '%s': %s", m_path.c_str(), what);
 }
 
 void MicrophoneRecorder::FinishFile() {
@@ -74,7 +75,7 @@ void MicrophoneRecorder::RecordStart() {
     if (!m_file) {
         m_system->RecordStop(m_recordDriver);
         m_state = State::kNoFile;
-        AudioNotice("MicrophoneRecorder '%s': the file cannot be opened for writing, nothing is recorded",
+        ConsoleNotice("MicrophoneRecorder '%s': the file cannot be opened for writing, nothing is recorded",
                     m_path.c_str());
         return;
     }

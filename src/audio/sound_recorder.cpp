@@ -5,6 +5,7 @@
 
 #include "audio/sound_system.h"
 #include "audio/wav_file.h"
+#include "host/virtual_machine.h"
 
 namespace velm {
 
@@ -14,7 +15,7 @@ SoundRecorder::~SoundRecorder() {
 
 void SoundRecorder::RecordStart(const std::string& path) {
     if (m_file) {
-        AudioNotice("SoundRecorder: RecordStart('%s') while recording to '%s': that recording ends first", path.c_str(),
+        ConsoleNotice("SoundRecorder: RecordStart('%s') while recording to '%s': that recording ends first", path.c_str(),
                     m_path.c_str());
         RecordEnd();
     }
@@ -22,7 +23,7 @@ void SoundRecorder::RecordStart(const std::string& path) {
     m_path = path;
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file) {
-        AudioNotice("SoundRecorder: '%s' cannot be opened for writing, nothing is recorded", path.c_str());
+        ConsoleNotice("SoundRecorder: '%s' cannot be opened for writing, nothing is recorded", path.c_str());
         return;
     }
     m_rate = 0;

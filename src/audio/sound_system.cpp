@@ -18,20 +18,6 @@ bool CheckAudio(audio::Result result, const char* call) {
     return false;
 }
 
-void AudioNotice(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_virtualMachine) {
-        g_virtualMachine->m_console.Log(text);
-    } else {
-        std::printf("%s\n", text);
-        std::fflush(stdout);
-    }
-}
-
 SoundSystem::SoundSystem(audio::Backends backends) {
     CheckAudio(audio::System::Create(&m_system, std::move(backends)), "FMOD::System_Create(&m_system)");
     // Without a system object there is nothing to set up; every sound then

@@ -70,9 +70,5 @@ void DestroySoundSystem();
 // "Error 0x%X, %s" and `call`. Returns whether the call succeeded.
 bool CheckAudio(audio::Result result, const char* call);
 
-// A note about the sound objects' own misuse (a recorder updated before it
-// started, a file that cannot be written): to the console when the script host
-// is running, else to standard output.
-void AudioNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace velm

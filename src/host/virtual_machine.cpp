@@ -1,6 +1,7 @@
 #include "host/virtual_machine.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "core/clock.h"
@@ -166,6 +167,20 @@ VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerL
 void DestroyVirtualMachine() {
     delete g_virtualMachine;
     g_virtualMachine = nullptr;
+}
+
+void ConsoleNotice(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (g_virtualMachine) {
+        g_virtualMachine->m_console.Log(line);
+    } else {
+        std::printf("%s\n", line);
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace velm

@@ -70,4 +70,9 @@ VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerL
                                      const std::string& rendererDescription = "");
 void DestroyVirtualMachine();
 
+// One console line about a problem an engine object met (a mesh that cannot
+// load, a texture GL cannot make, a recorder misused): to the console when the
+// script host runs, else to standard output.
+void ConsoleNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace velm

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "host/bindings.h"
+#include "host/virtual_machine.h"
 #include "platform/window.h"
 #include "render/gl.h"
 #include "render/immediate.h"
 #include "render/obj_loader.h"
 #include "render/primitives.h"
-#include "render/render_report.h"
 #include "render/renderer.h"
 #include "render/vbo.h"
 #include "render/vec_bind.h"
@@ -507,7 +507,7 @@ int LoadObjVbo(gmThread* t) {
     std::string why;
     Vbo* vbo = LoadObj(t->ParamString(0), swapYZ != 0, flatNormals != 0, &why);
     if (!vbo) {
-        ReportRenderProblem("LoadObjVbo: cannot load '%s': %s", t->ParamString(0), why.c_str());
+        ConsoleNotice("LoadObjVbo: cannot load '%s': %s", t->ParamString(0), why.c_str());
         t->PushNull();
         return GM_OK;
     }

@@ -2,8 +2,8 @@
 
 #include <IL/il.h>
 
+#include "host/virtual_machine.h"
 #include "render/gl.h"
-#include "render/render_report.h"
 #include "render/texture_cache.h"
 
 namespace velm {
@@ -20,7 +20,7 @@ Texture* Texture::CreateEmpty(int32_t width, int32_t height, uint32_t internalFo
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
     if (!SizeFits(width, height)) {
-        ReportRenderProblem("Texture: cannot create a %dx%d texture: sizes run from 1 to %d", width, height,
+        ConsoleNotice("Texture: cannot create a %dx%d texture: sizes run from 1 to %d", width, height,
                             MaxSize());
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
@@ -30,7 +30,7 @@ Texture* Texture::CreateEmpty(int32_t width, int32_t height, uint32_t internalFo
             t->m_width = width;
             t->m_height = height;
         } else {
-            ReportRenderProblem("Texture: cannot create a %dx%d texture: GL error 0x%04x%s", width, height,
+            ConsoleNotice("Texture: cannot create a %dx%d texture: GL error 0x%04x%s", width, height,
                                 error, error == GL_OUT_OF_MEMORY ? " (out of memory)" : "");
         }
     }
