@@ -84,6 +84,8 @@ size_t gmBlockAllocator::CountedSize(size_t a_size) {
 
 char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
   if (!m_regions || m_regions->m_used + a_bytes > kRegionSize) {
+    if (m_mappedBytes + kRegionSize > m_maxBytes) throw std::bad_alloc();
+    m_mappedBytes += kRegionSize;
     Region* r = static_cast<Region*>(MapRegion());
     r->m_next = m_regions;
     r->m_used = sizeof(Region);
@@ -120,6 +122,7 @@ void gmBlockAllocator::Refill(int a_class) {
 
 void* gmBlockAllocator::Alloc(size_t a_size) {
   if (a_size > kMaxSmall) {
+    if (m_mappedBytes > m_maxBytes || a_size > m_maxBytes - m_mappedBytes) throw std::bad_alloc();
     char* mem = static_cast<char*>(MallocOrDie(sizeof(LargeHeader) + a_size));
     LargeHeader* h = reinterpret_cast<LargeHeader*>(mem);
     h->m_prev = nullptr;
@@ -129,6 +132,7 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
     h->m_size = a_size;
     h->m_class = kLargeTag;
     m_bytes += a_size;
+    m_mappedBytes += a_size;
     return mem + sizeof(LargeHeader);
   }
   const int c = ClassOf(a_size);
@@ -148,6 +152,7 @@ void gmBlockAllocator::Free(void* a_ptr) {
     if (h->m_prev) h->m_prev->m_next = h->m_next; else m_large = h->m_next;
     if (h->m_next) h->m_next->m_prev = h->m_prev;
     m_bytes -= h->m_size;
+    m_mappedBytes -= h->m_size;
     std::free(h);
     return;
   }
@@ -186,4 +191,5 @@ void gmBlockAllocator::ReleaseAll() {
   }
   for (FreeStack& f : m_free) f.m_count = f.m_cells = 0;
   m_bytes = 0;
+  m_mappedBytes = 0;
 }
