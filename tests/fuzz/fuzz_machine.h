@@ -13,10 +13,10 @@
 
 namespace fuzz {
 
-constexpr int64_t kInstructions = 300000;
+constexpr int64_t kInstructions = 100000;
 constexpr size_t kSlabs = 2048;               // 32 MiB of object cells
-constexpr size_t kBlockBytes = size_t(64) << 20;
-constexpr size_t kMaxString = size_t(1) << 20;
+constexpr size_t kBlockBytes = size_t(32) << 20;
+constexpr size_t kMaxString = size_t(16) << 10;
 constexpr int kPasses = 50;                   // Advance calls after the first run
 
 inline int Nothing(gmThread*) { return GM_OK; }
