@@ -110,6 +110,8 @@ size_t gmBlockAllocator::CountedSize(size_t a_size) {
 
 char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
   if (!m_regions || m_regions->m_used + a_bytes > kRegionSize) {
+    if (m_mappedBytes + kRegionSize > m_maxBytes) throw std::bad_alloc();
+    m_mappedBytes += kRegionSize;
     Region* r = static_cast<Region*>(MapRegion(m_regions != nullptr));
     r->m_next = m_regions;
     r->m_used = sizeof(Region);
@@ -156,6 +158,7 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
     return p;
   }
   if (a_size > kMaxSmall) {
+    if (m_mappedBytes > m_maxBytes || a_size > m_maxBytes - m_mappedBytes) throw std::bad_alloc();
     char* mem = static_cast<char*>(MallocOrDie(sizeof(LargeHeader) + a_size));
     LargeHeader* h = reinterpret_cast<LargeHeader*>(mem);
     h->m_prev = nullptr;
@@ -165,6 +168,7 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
     h->m_size = a_size;
     h->m_class = kLargeTag;
     m_bytes += a_size;
+    m_mappedBytes += a_size;
     return mem + sizeof(LargeHeader);
   }
   const int c = CellClassOf(a_size);
@@ -185,6 +189,7 @@ void gmBlockAllocator::Free(void* a_ptr) {
     if (h->m_prev) h->m_prev->m_next = h->m_next; else m_large = h->m_next;
     if (h->m_next) h->m_next->m_prev = h->m_prev;
     m_bytes -= h->m_size;
+    m_mappedBytes -= h->m_size;
     std::free(h);
     return;
   }
@@ -225,4 +230,5 @@ void gmBlockAllocator::ReleaseAll() {
   }
   for (FreeStack& f : m_free) f.m_count = f.m_cells = 0;
   m_bytes = 0;
+  m_mappedBytes = 0;
 }

@@ -41,6 +41,9 @@ class gmBlockAllocator {
   void ReleaseAll();
 
   size_t Bytes() const { return m_bytes; }
+  // System memory this allocator may take (large blocks plus 2 MiB regions);
+  // past it Alloc throws std::bad_alloc, which fails the running thread.
+  void SetMaxBytes(size_t a_bytes) { m_maxBytes = a_bytes; }
   // The size a request is counted as.
   static size_t CountedSize(size_t a_size);
 
@@ -66,4 +69,6 @@ class gmBlockAllocator {
   Region* m_regions;
   LargeHeader* m_large;
   size_t m_bytes;
+  size_t m_mappedBytes = 0;
+  size_t m_maxBytes = SIZE_MAX;
 };

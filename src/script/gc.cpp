@@ -98,10 +98,8 @@ bool gmGarbageCollector::Increment(int a_workBudget, int a_destructBudget) {
 
 bool gmGarbageCollector::CollectGarbage(bool a_force) {
   if (!m_enabled) return false;
-  if (m_torture) {
-    constexpr int kUnlimited = 0x7fffffff;
-    StartCycle();
-    if (Increment(kUnlimited, kUnlimited)) ++m_incrementalCycles;
+  if (m_torture && !a_force) {
+    TortureStep();
     return false;
   }
   if (m_hard < m_soft) m_soft = m_hard;
@@ -126,7 +124,18 @@ bool gmGarbageCollector::CollectGarbage(bool a_force) {
   ++m_fullCollections;
   FullCollect();
   if (m_autoAdjust) AdjustLimits();
+  if (m_torture) StartCycle();
   return true;
+}
+
+void gmGarbageCollector::TortureStep() {
+  if (!m_enabled) return;
+  constexpr int kUnlimited = 0x7fffffff;
+  StartCycle();
+  if (Increment(kUnlimited, kUnlimited)) {
+    ++m_incrementalCycles;
+    StartCycle();
+  }
 }
 
 void gmGarbageCollector::AdjustLimits() {

@@ -91,12 +91,19 @@ class gmGarbageCollector {
   // One increment with the given budgets; true when it completed the cycle.
   bool Increment(int a_workBudget, int a_destructBudget);
 
-  // Torture mode (for tests of the machine): every CollectGarbage call starts a
-  // cycle when idle and runs one increment without budgets, whatever the memory
-  // usage, so cycles turn over every few calls and a missing write barrier or
-  // root shows up quickly. Collection still happens only where it normally can.
-  void SetTorture(bool a_on) { m_torture = a_on; }
+  // Torture mode (for tests of the machine): a cycle is always running, and
+  // every unforced CollectGarbage call and every TortureStep (the interpreter calls it
+  // after each native function returns, where library code allocates) runs
+  // one increment without budgets, whatever the memory usage. Cycles turn
+  // over every few allocating calls, so a missing write barrier or root shows
+  // up quickly. Collection still happens only where the machine's state is
+  // saved. gmMachine turns it on when the environment has GM_GC_TORTURE=1.
+  void SetTorture(bool a_on) {
+    m_torture = a_on;
+    if (a_on) StartCycle();
+  }
   bool GetTorture() const { return m_torture; }
+  void TortureStep();
 
   // --- settings ---
   bool IsEnabled() const { return m_enabled; }

@@ -85,6 +85,8 @@ class gmHeap {
   // Object slabs (gmAddressRange::kSlabSize each) this heap may hold.
   void SetMaxSlabs(size_t a_slabs) { m_slabBudget.m_max = a_slabs; }
   size_t SlabsUsed() const { return m_slabBudget.m_used; }
+  // System memory for variable-size parts (gmBlockAllocator::SetMaxBytes).
+  void SetMaxBlockBytes(size_t a_bytes) { m_blocks.SetMaxBytes(a_bytes); }
   // A length is an int32 in a string object.
   static constexpr size_t kMaxStringLength = 0x7fffffff;
 

@@ -157,11 +157,20 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
 
 // Function objects hold only opcodes of the set and of the fused runs:
 // storing code turns any other word into nop.
+#if defined(GM_INSTRUCTION_BUDGET)
+#define DISPATCH()                                            \
+  do {                                                        \
+    if (--m_instructionBudget < 0) goto budget_exhausted;     \
+    op = *ip++;                                               \
+    goto* kDispatch[op];                                      \
+  } while (0)
+#else
 #define DISPATCH()          \
   do {                      \
     op = *ip++;             \
     goto* kDispatch[op];    \
   } while (0)
+#endif
 
 // The end of every operator instruction: done, failed, or a script operator
 // to call with the operands as its parameters.
@@ -757,8 +766,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       fp = stack + base;
       sp = stack + t->m_top;
       fv = stack + calleeBase - 1;
-      if (gc.IsRunning())
+      if (gc.IsRunning()) {
         for (gmVariable* v = fv + 1; v < sp; ++v) gc.ShadeVariable(*v);
+        // Under torture the collector steps here, where the thread's stack is
+        // saved (t->m_top) and library code has just allocated.
+        if (gc.GetTorture()) gc.TortureStep();
+      }
       if (result == GM_SYS_STATE) {
         // The native entered a state on this thread: the stack was rebuilt.
         numArgs = t->m_pendingCall;
@@ -912,6 +925,11 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
   }
 
+#if defined(GM_INSTRUCTION_BUDGET)
+budget_exhausted:
+  m_instructionBudget = 0;
+  AddLogEntry("instruction budget exhausted");
+#endif
 error:
   SAVE();
   LogCallStack(t);

@@ -1,11 +1,16 @@
 #include "script/machine.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 gmMachine::gmMachine() : m_heap(this), m_types(this) {
   m_heap.GC().SetRootScanner(&gmMachine::ScanRoots, this);
   InitRuntime();
   InitThreads();
+  // Test runs put the collector under torture (gc.h) through the environment.
+  const char* torture = std::getenv("GM_GC_TORTURE");
+  if (torture && std::strcmp(torture, "1") == 0) m_heap.GC().SetTorture(true);
 }
 
 gmMachine::~gmMachine() {
@@ -36,6 +41,8 @@ void gmMachine::Reset() {
   m_nextThreadId = 0;
   InitRuntime();
   InitThreads();
+  // Destroying every object left the collector idle: torture runs a cycle always.
+  if (m_heap.GC().GetTorture()) m_heap.GC().SetTorture(true);
 }
 
 void gmMachine::ScanRoots(void* a_user, gmGarbageCollector* a_gc) {

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,12 @@ class gmMachine {
   // Moves the clock, wakes sleepers, resumes signalled threads, runs every
   // runnable thread once and collects one increment. Returns live threads.
   int Advance(int a_deltaMs);
+  // Instructions all threads may still run before each further one fails
+  // with "instruction budget exhausted". Counted only in builds with
+  // GM_INSTRUCTION_BUDGET defined (the fuzzing targets), so that ordinary
+  // builds pay nothing for it.
+  void SetInstructionBudget(int64_t a_count) { m_instructionBudget = a_count; }
+  int64_t GetInstructionBudget() const { return m_instructionBudget; }
   // RunText, RunLibrary and RunFunction nest when native code calls them from
   // a running thread (doString, DoFile): each level costs native stack, so
   // past this depth the call fails and the calling thread gets the error.
@@ -298,6 +305,7 @@ class gmMachine {
   gmStackFrame* m_freeFrames = nullptr;
   int m_stateType = GM_USER;
   int m_runNesting = 0;
+  int64_t m_instructionBudget = INT64_MAX;
 
   bool m_debugMode = false;
   struct Source {

@@ -442,4 +442,25 @@ TEST_F(Collector, TortureModeTurnsCyclesOverWhateverTheUsage) {
   EXPECT_EQ(destroyed.count(id), 0u);
 }
 
+TEST_F(Collector, TortureKeepsACycleRunningAndAForcedCallStillCollectsFully) {
+  gc().SetTorture(true);
+  EXPECT_TRUE(gc().IsRunning()) << "turning torture on starts a cycle";
+  for (int i = 0; i < 12; ++i) {
+    gc().TortureStep();
+    EXPECT_TRUE(gc().IsRunning()) << "a completed cycle is followed by the next at once";
+  }
+  EXPECT_GE(gc().GetIncrementalCycles(), 3);
+  intptr_t id;
+  NewProbe(&id);  // never referenced
+  EXPECT_TRUE(machine.CollectGarbage(true));
+  EXPECT_EQ(destroyed.count(id), 1u) << "a forced call runs a full collection, as without torture";
+  EXPECT_EQ(gc().GetFullCollections(), 1);
+  EXPECT_TRUE(gc().IsRunning());
+  // Collection switched off: torture steps do nothing.
+  gc().SetEnabled(false);
+  NewProbe(&id);
+  for (int i = 0; i < 12; ++i) gc().TortureStep();
+  EXPECT_EQ(destroyed.count(id), 0u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,30 @@ TEST(BlockAllocator, FreeWithKnownSizeCountsAndReusesLikeFree) {
     EXPECT_EQ(a.Bytes(), 0u);
     a.ReleaseAll();
   }
+}
+
+TEST(BlockAllocator, MaxBytesBoundsLargeBlocksAndRegions) {
+  gmBlockAllocator blocks;
+  blocks.SetMaxBytes(size_t(5) << 20);
+  // Past the limit a large block is refused; one that fits is still served.
+  EXPECT_THROW(blocks.Alloc(size_t(6) << 20), std::bad_alloc);
+  void* big = blocks.Alloc(size_t(4) << 20);
+  ASSERT_NE(big, nullptr);
+  EXPECT_THROW(blocks.Alloc(size_t(2) << 20), std::bad_alloc);
+  // Small blocks need a 2 MiB region, which no longer fits either.
+  EXPECT_THROW(blocks.Alloc(16), std::bad_alloc);
+  EXPECT_EQ(blocks.Bytes(), size_t(4) << 20) << "a refused request counts nothing";
+  // Freeing the large block makes room for a region, then small blocks come from it.
+  blocks.Free(big);
+  std::vector<void*> small;
+  for (int i = 0; i < 1000; ++i) small.push_back(blocks.Alloc(64));
+  EXPECT_EQ(blocks.Bytes(), size_t(64000));
+  // One region is mapped now: 5 MiB leave room for a 3 MiB block, not a 3.5 MiB one.
+  EXPECT_THROW(blocks.Alloc((size_t(7) << 20) / 2), std::bad_alloc);
+  void* fits = blocks.Alloc(size_t(3) << 20);
+  blocks.Free(fits);
+  for (void* p : small) blocks.Free(p);
+  EXPECT_EQ(blocks.Bytes(), 0u);
 }
 
 TEST(Interning, HashOfSignedBytes) {
