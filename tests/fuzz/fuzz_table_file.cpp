@@ -46,6 +46,13 @@ struct Reader {
 std::string Name(Reader& a_r) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
   std::string name;
+  if (a_r.Byte() % 4 == 0) {
+    // Any text at all, empty and words of the language included (no zero
+    // byte: see Writable).
+    const int length = a_r.Byte() % 8;
+    for (int i = 0; i < length; ++i) name += char(1 + a_r.Byte() % 255);
+    return name;
+  }
   const int length = 1 + a_r.Byte() % 8;
   for (int i = 0; i < length; ++i) {
     const int letters = i == 0 ? 53 : 63;  // no digit first
@@ -95,39 +102,14 @@ gmTableObject* BuildTable(gmMachine* a_m, Reader& a_r, int a_depth) {
   return t;
 }
 
-// What the writer cannot put in a file that reads back yet: such tables are
-// not checked (tests/fuzz/README.md lists them). Floats that are NaN or
-// infinite, texts with a zero byte (no string literal can hold one), and
-// string keys that are no plain name or are a word of the language; and a
-// table met twice (a cycle, which the writer only cuts after 64 levels, or a
-// shared table, which it writes once per path: both grow without bound).
-const char* const kKeywords[] = {"local", "global", "member", "and", "or", "if", "else", "while",
-                                 "dowhile", "for", "foreach", "in", "break", "continue", "return",
-                                 "fork", "null", "true", "false", "this", "function", "table"};
-
-bool PlainName(const gmStringObject* a_s) {
-  const char* p = a_s->GetString();
-  const int n = a_s->GetLength();
-  if (n == 0 || (p[0] >= '0' && p[0] <= '9')) return false;
-  for (int i = 0; i < n; ++i) {
-    const char c = p[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  }
-  for (const char* k : kKeywords)
-    if (std::strlen(k) == size_t(n) && std::memcmp(k, p, size_t(n)) == 0) return false;
-  return true;
-}
-
+// What the writer cannot put in a file that reads back: such tables are not
+// checked (tests/fuzz/README.md lists them). Texts with a zero byte (no string
+// literal can hold one), and a table met twice (a cycle, which is written as
+// a positional null, or a shared table, which is written once per path).
 bool HasZero(const gmStringObject* a_s) { return std::memchr(a_s->GetString(), 0, size_t(a_s->GetLength())) != nullptr; }
 
 bool Writable(const gmVariable& a_v, std::set<const gmTableObject*>& a_seen) {
   switch (a_v.m_type) {
-    case GM_FLOAT:
-      return std::isfinite(a_v.m_float);
-    case GM_VEC2:
-      return std::isfinite(a_v.m_float) && std::isfinite(a_v.m_y);
-    case GM_VEC3:
-      return std::isfinite(a_v.m_float) && std::isfinite(a_v.m_y) && std::isfinite(a_v.m_z);
     case GM_STRING:
       return !HasZero(a_v.GetStringObject());
     case GM_TABLE: {
@@ -135,7 +117,6 @@ bool Writable(const gmVariable& a_v, std::set<const gmTableObject*>& a_seen) {
       int pos = GM_TABLE_ITER_START;
       gmVariable key, value;
       while (a_v.GetTableObject()->Iterate(pos, &key, &value)) {
-        if (key.m_type == GM_STRING && !PlainName(key.GetStringObject())) return false;
         if (!Writable(value, a_seen)) return false;
       }
       return true;
@@ -178,7 +159,8 @@ bool Equal(gmMachine* a_ma, const gmVariable& a_a, gmMachine* a_mb, const gmVari
   switch (a_a.m_type) {
     case GM_INT:
       return a_a.m_int == a_b.m_int;
-    case GM_FLOAT:
+    case GM_FLOAT:  // a NaN's sign bit is not kept, and need not be
+      if (std::isnan(a_a.m_float)) return std::isnan(a_b.m_float);
       return FloatText(a_a.m_float) == FloatText(a_b.m_float);
     case GM_STRING: {
       const gmStringObject* x = a_a.GetStringObject();
