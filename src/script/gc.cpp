@@ -1,6 +1,11 @@
 #include "script/gc.h"
 
 #include "script/heap.h"
+#include "script/machine.h"
+
+namespace {
+constexpr int kUnlimited = 0x7fffffff;
+}
 
 gmGarbageCollector::gmGarbageCollector(gmHeap* a_heap, gmMachine* a_machine) : m_heap(a_heap), m_machine(a_machine) {
   InitHead(m_black);
@@ -35,7 +40,7 @@ void gmGarbageCollector::StartCycle() {
   Splice(m_garbage, m_white);
   Splice(m_white, m_black);
   m_epoch = uint8_t((m_epoch + 1) & 3);
-  m_phase = ROOT_SCAN;
+  SetPhase(ROOT_SCAN);
 }
 
 void gmGarbageCollector::ScanRoots() {
@@ -47,6 +52,17 @@ int gmGarbageCollector::TraceGrey(int a_budget) {
     gmObject* obj = static_cast<gmObject*>(m_grey.m_gcNext);
     obj->Unlink();
     PushFront(m_black, obj);
+    if (obj->m_unfinished && m_restartUnfinished) {
+      // The running cycle's trace of this table stopped part way; it is taken
+      // to its end without marking anything, so the trace below starts afresh.
+      const uint8_t white = m_whiteMask;
+      m_whiteMask = 0;
+      bool done = true;
+      obj->Trace(m_machine, this, kUnlimited, done);
+      m_whiteMask = white;
+      obj->m_unfinished = 0;
+      --m_unfinished;
+    }
     bool finished = true;
     int work = obj->Trace(m_machine, this, a_budget, finished);
     if (work < 1) work = 1;  // every trace costs something, so an increment always ends
@@ -54,6 +70,13 @@ int gmGarbageCollector::TraceGrey(int a_budget) {
     if (!finished) {
       obj->Unlink();
       PushFront(m_grey, obj);
+      if (!obj->m_unfinished) {
+        obj->m_unfinished = 1;
+        ++m_unfinished;
+      }
+    } else if (obj->m_unfinished) {
+      obj->m_unfinished = 0;
+      --m_unfinished;
     }
   }
   return a_budget;
@@ -73,12 +96,12 @@ bool gmGarbageCollector::Increment(int a_workBudget, int a_destructBudget) {
       return false;
     case ROOT_SCAN:
       ScanRoots();
-      m_phase = MARK;
+      SetPhase(MARK);
       return false;
     case MARK:
       TraceGrey(a_workBudget);
       if (!Empty(m_grey)) return false;
-      m_phase = DESTROY;
+      SetPhase(DESTROY);
       [[fallthrough]];
     case DESTROY:
       // Objects shaded after marking ended are traced before anything is destroyed.
@@ -87,7 +110,7 @@ bool gmGarbageCollector::Increment(int a_workBudget, int a_destructBudget) {
         if (!Empty(m_grey)) return false;
       }
       if (Empty(m_garbage)) {
-        m_phase = IDLE;
+        SetPhase(IDLE);
         return true;
       }
       DestroyGarbage(a_destructBudget);
@@ -130,7 +153,6 @@ bool gmGarbageCollector::CollectGarbage(bool a_force) {
 
 void gmGarbageCollector::TortureStep() {
   if (!m_enabled) return;
-  constexpr int kUnlimited = 0x7fffffff;
   StartCycle();
   if (Increment(kUnlimited, kUnlimited)) {
     ++m_incrementalCycles;
@@ -160,19 +182,96 @@ void gmGarbageCollector::AdjustLimits() {
 }
 
 void gmGarbageCollector::FullCollect() {
-  constexpr int kUnlimited = 0x7fffffff;
   // Finish the running cycle (or a fresh one), then one more complete cycle:
   // what that second cycle did not reach is everything unreachable now.
   if (m_phase == IDLE) StartCycle();
-  while (!Increment(kUnlimited, kUnlimited)) {
-  }
-  StartCycle();
-  while (!Increment(kUnlimited, kUnlimited)) {
+  if (m_shortcut && CanMarkOnce()) {
+    ++m_shortcutCollects;
+    FullCollectMarkingOnce();
+  } else {
+    FullCollectByCycles();
   }
   // A third cycle starts and destroys its whole garbage at once; its root scan
   // is left for the next increment.
   StartCycle();
   DestroyGarbage(kUnlimited);
+}
+
+void gmGarbageCollector::FullCollectByCycles() {
+  while (!Increment(kUnlimited, kUnlimited)) {
+  }
+  StartCycle();
+  while (!Increment(kUnlimited, kUnlimited)) {
+  }
+}
+
+// Between the end of the running cycle's marking and the second cycle's root
+// scan only the running cycle's garbage is destroyed. When that runs no host
+// code (no user object among it) and no machine callback is told of the root
+// scan, nothing can change the object graph there, so the second cycle
+// reaches exactly the objects reachable from the roots now: the live set. The
+// running cycle reached all of them too (that is what its write barrier is
+// for), and a live object refers only to live ones.
+bool gmGarbageCollector::CanMarkOnce() const {
+  if (m_machine && m_machine->GetHooks().m_machineCallback) return false;
+  if (m_heap->LiveObjects(gmHeap::POOL_USER) > 0) {
+    for (const gmGCLink* l = m_garbage.m_gcNext; l != &m_garbage; l = l->m_gcNext)
+      if (static_cast<const gmObject*>(l)->m_pool == gmHeap::POOL_USER) return false;
+  }
+  // A stopped trace can be taken to its end without marking only for tables,
+  // whose trace does nothing else.
+  if (m_unfinished > 0) {
+    for (const gmGCLink* l = m_grey.m_gcNext; l != &m_grey; l = l->m_gcNext) {
+      const gmObject* obj = static_cast<const gmObject*>(l);
+      if (obj->m_unfinished && obj->m_pool != gmHeap::POOL_TABLE) return false;
+    }
+  }
+  return true;
+}
+
+// The same end state as FullCollectByCycles with the live set marked once:
+//  1. The second cycle's marking comes first, from the roots as they are now,
+//     counting everything the running cycle reached or may still reach as not
+//     yet reached. Its trace order, and so the list order of the live set, is
+//     the second cycle's, since both start with every live object unreached.
+//  2. The running cycle's marking is finished without the live set. What is
+//     left is the dead objects it reaches from its grey ones. Live objects
+//     reach only live ones, so leaving them out does not change the order in
+//     which the dead ones are traced; they stay in the black list in the
+//     order the second cycle's flip turns into its white list.
+//  3. The running cycle destroys its garbage, the second cycle flips, its
+//     marking is the live set of step 1, and its destruction runs as usual:
+//     a destruct callback there sees the same state as without the shortcut.
+void gmGarbageCollector::FullCollectMarkingOnce() {
+  const int epoch = m_epoch;
+  gmGCLink black, grey;
+  InitHead(black);
+  InitHead(grey);
+  Splice(black, m_black);
+  Splice(grey, m_grey);
+  m_epoch = uint8_t((epoch + 1) & 3);
+  m_whiteMask = uint8_t(MarkBit(epoch) | MarkBit(epoch + 3));
+  m_restartUnfinished = true;
+  ScanRoots();
+  while (!Empty(m_grey)) TraceGrey(kUnlimited);
+  m_restartUnfinished = false;
+  gmGCLink live;
+  InitHead(live);
+  Splice(live, m_black);
+
+  m_epoch = uint8_t(epoch);
+  SetPhase(MARK);
+  Splice(m_black, black);
+  Splice(m_grey, grey);
+  while (!Empty(m_grey)) TraceGrey(kUnlimited);
+  DestroyGarbage(kUnlimited);
+  SetPhase(IDLE);
+
+  StartCycle();
+  Splice(m_black, live);
+  SetPhase(DESTROY);
+  while (!Increment(kUnlimited, kUnlimited)) {
+  }
 }
 
 void gmGarbageCollector::ResetSettings(int a_work, int a_destructs) {
@@ -212,12 +311,17 @@ void gmGarbageCollector::DestroyAll() {
     obj->Unlink();
     m_heap->DestroyObject(obj);
   }
-  m_phase = IDLE;
+  SetPhase(IDLE);
+  m_unfinished = 0;
+}
+
+const gmGCLink* gmGarbageCollector::ListHead(int a_which) const {
+  const gmGCLink* lists[] = {&m_black, &m_grey, &m_white, &m_garbage, &m_persistent};
+  return lists[a_which];
 }
 
 size_t gmGarbageCollector::CountList(int a_which) const {
-  const gmGCLink* lists[] = {&m_black, &m_grey, &m_white, &m_garbage, &m_persistent};
   size_t n = 0;
-  for (const gmGCLink* l = lists[a_which]->m_gcNext; l != lists[a_which]; l = l->m_gcNext) ++n;
+  ForEachObject(a_which, [&n](gmObject*) { ++n; });
   return n;
 }

@@ -10,11 +10,15 @@
 // (one increment) -> marking (work budget) -> destruction (destruct budget) ->
 // idle. Unreachable objects die in the second cycle after they became so.
 //
+// Which marks count as not yet reached is a bit set (m_whiteMask, empty while
+// idle), so a full collection can mark the live set once for two cycles
+// (FullCollect in gc.cpp).
+//
 //   Shade(obj) / ShadeVariable(v)   write barrier (no-op while idle)
 //   MarkObject / MarkVariable       for trace and root-scan code
 //   CollectGarbage(force)           the per-frame driver; true when a full collection ran
 //   FullCollect()                   destroys everything unreachable now
-//   settings, counters, SetRootScanner
+//   settings, counters, SetRootScanner, ForEachObject
 #pragma once
 
 #include <cstddef>
@@ -73,7 +77,7 @@ class gmGarbageCollector {
   Phase GetPhase() const { return m_phase; }
   // Write barrier: while a cycle runs, a not yet reached object becomes grey.
   void Shade(gmObject* a_obj) {
-    if (m_phase != IDLE && a_obj->m_mark == WhiteMark() && !a_obj->m_persistent) MakeGrey(a_obj);
+    if (((m_whiteMask >> a_obj->m_mark) & 1) && !a_obj->m_persistent) MakeGrey(a_obj);
   }
   void ShadeVariable(const gmVariable& a_v) {
     if (a_v.m_type > GM_LAST_VALUE_TYPE) Shade(a_v.GetObject());
@@ -86,6 +90,12 @@ class gmGarbageCollector {
   // --- driving ---
   bool CollectGarbage(bool a_force);
   void FullCollect();
+  // On (the default), a full collection marks the live set once where a
+  // second cycle could not find anything the first did not (see gc.cpp);
+  // off, it always runs its cycles one after another. The outcome is the same.
+  void SetFullCollectShortcut(bool a_on) { m_shortcut = a_on; }
+  bool GetFullCollectShortcut() const { return m_shortcut; }
+  int GetShortcutFullCollects() const { return m_shortcutCollects; }
   // Starts a cycle (flip) when idle.
   void StartCycle();
   // One increment with the given budgets; true when it completed the cycle.
@@ -131,6 +141,13 @@ class gmGarbageCollector {
   void DestroyAll();
 
   size_t CountList(int a_which) const;  // 0 black, 1 grey, 2 white, 3 garbage, 4 persistent
+  // Calls a_fn(gmObject*) for each object of one list (numbered as above), in list order.
+  template <class F>
+  void ForEachObject(int a_which, F&& a_fn) const {
+    const gmGCLink* head = ListHead(a_which);
+    for (const gmGCLink* l = head->m_gcNext; l != head; l = l->m_gcNext)
+      a_fn(static_cast<gmObject*>(const_cast<gmGCLink*>(l)));
+  }
 
  private:
   static void PushFront(gmGCLink& a_head, gmObject* a_obj) {
@@ -143,7 +160,13 @@ class gmGarbageCollector {
   static void InitHead(gmGCLink& a_head) { a_head.m_gcPrev = a_head.m_gcNext = &a_head; }
   // Moves every node of a_from to the front of a_to.
   static void Splice(gmGCLink& a_to, gmGCLink& a_from);
-  uint8_t WhiteMark() const { return uint8_t((m_epoch + 3) & 3); }
+  const gmGCLink* ListHead(int a_which) const;
+  static uint8_t MarkBit(int a_epoch) { return uint8_t(1u << (a_epoch & 3)); }
+  // A running cycle has not reached objects marked by the cycle before it.
+  void SetPhase(Phase a_phase) {
+    m_phase = a_phase;
+    m_whiteMask = a_phase == IDLE ? 0 : MarkBit(m_epoch + 3);
+  }
   void MakeGrey(gmObject* a_obj) {
     a_obj->m_mark = m_epoch;
     a_obj->Unlink();
@@ -154,6 +177,9 @@ class gmGarbageCollector {
   int TraceGrey(int a_budget);
   void DestroyGarbage(int a_max);
   void AdjustLimits();
+  bool CanMarkOnce() const;
+  void FullCollectMarkingOnce();
+  void FullCollectByCycles();
 
   gmHeap* m_heap;
   gmMachine* m_machine;
@@ -163,10 +189,15 @@ class gmGarbageCollector {
   gmGCLink m_black, m_grey, m_white, m_garbage, m_persistent;
   uint8_t m_epoch = 0;
   Phase m_phase = IDLE;
+  uint8_t m_whiteMask = 0;  // bit m set: an object with mark m is not yet reached
+  int m_unfinished = 0;     // grey objects whose trace stopped part way
 
   bool m_enabled = true;
   bool m_autoAdjust = true;
   bool m_torture = false;
+  bool m_shortcut = true;
+  bool m_restartUnfinished = false;  // FullCollectMarkingOnce, step 1
+  int m_shortcutCollects = 0;
   int m_workPerIncrement = kDefaultWork;
   int m_destructPerIncrement = kDefaultDestructs;
   int m_hard = kDefaultHard;

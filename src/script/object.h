@@ -45,5 +45,5 @@ class gmObject : public gmGCLink {
   uint8_t m_mark = 0;        // epoch of the cycle that last reached it
   uint8_t m_persistent = 0;  // never collected
   uint8_t m_pool = 0;        // heap pool the cell came from
-  uint8_t m_spare = 0;
+  uint8_t m_unfinished = 0;  // its last trace stopped part way (it is grey)
 };
