@@ -284,6 +284,7 @@ void gmGarbageCollector::ResetSettings(int a_work, int a_destructs) {
   m_fullCollections = 0;
   m_incrementalCycles = 0;
   m_warnings = 0;
+  m_shortcutCollects = 0;
   m_cyclesSinceCheck = 0;
   m_callsSinceCheck = 0;
 }
