@@ -211,7 +211,8 @@ void gmGarbageCollector::FullCollectByCycles() {
 // scan, nothing can change the object graph there, so the second cycle
 // reaches exactly the objects reachable from the roots now: the live set. The
 // running cycle reached all of them too (that is what its write barrier is
-// for), and a live object refers only to live ones.
+// for), and a live object refers only to live ones. The embedder's root scan
+// hook and the user types' trace callbacks only mark.
 bool gmGarbageCollector::CanMarkOnce() const {
   if (m_machine && m_machine->GetHooks().m_machineCallback) return false;
   if (m_heap->LiveObjects(gmHeap::POOL_USER) > 0) {
@@ -234,6 +235,8 @@ bool gmGarbageCollector::CanMarkOnce() const {
 //     counting everything the running cycle reached or may still reach as not
 //     yet reached. Its trace order, and so the list order of the live set, is
 //     the second cycle's, since both start with every live object unreached.
+//     A root scan the running cycle still has to do would only shade roots,
+//     which are live: it is left out.
 //  2. The running cycle's marking is finished without the live set. What is
 //     left is the dead objects it reaches from its grey ones. Live objects
 //     reach only live ones, so leaving them out does not change the order in

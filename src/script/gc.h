@@ -95,6 +95,7 @@ class gmGarbageCollector {
   // off, it always runs its cycles one after another. The outcome is the same.
   void SetFullCollectShortcut(bool a_on) { m_shortcut = a_on; }
   bool GetFullCollectShortcut() const { return m_shortcut; }
+  // Full collections that marked the live set once (since construction or reset).
   int GetShortcutFullCollects() const { return m_shortcutCollects; }
   // Starts a cycle (flip) when idle.
   void StartCycle();
