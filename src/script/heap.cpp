@@ -20,19 +20,32 @@ gmHeap::~gmHeap() {
 }
 
 namespace {
-// Order of texts within a chain: bytes as unsigned, then length.
-inline int CompareText(const char* a, int an, const char* b, int bn) {
-  int n = an < bn ? an : bn;
-  int c = std::memcmp(a, b, size_t(n));
+// Order within a chain: by full hash, then bytes as unsigned, then length.
+// The hash decides almost every step, so a walk seldom compares texts.
+inline int CompareKey(const gmStringObject* a_s, uint32_t a_h, const char* a_text, int a_length) {
+  const uint32_t sh = a_s->GetHash();
+  if (sh != a_h) return sh < a_h ? -1 : 1;
+  if (a_s->GetLength() == a_length && a_length <= 16) {
+    // Equal hashes nearly always mean equal texts; short ones are compared
+    // here rather than through a library call.
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a_s->GetString());
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(a_text);
+    for (int i = 0; i < a_length; ++i) {
+      if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    }
+    return 0;
+  }
+  const int n = a_s->GetLength() < a_length ? a_s->GetLength() : a_length;
+  const int c = std::memcmp(a_s->GetString(), a_text, size_t(n));
   if (c != 0) return c;
-  return an - bn;
+  return a_s->GetLength() - a_length;
 }
 }  // namespace
 
 gmStringObject* gmHeap::FindString(const char* a_text, int a_length) const {
   const uint32_t h = gmStringObject::HashText(a_text, a_length);
   for (gmStringObject* s = m_buckets[h & (m_bucketCount - 1)]; s; s = s->m_bucketNext) {
-    int c = CompareText(s->m_string, s->m_length, a_text, a_length);
+    int c = CompareKey(s, h, a_text, a_length);
     if (c == 0) return s;
     if (c > 0) break;
   }
@@ -51,8 +64,7 @@ gmStringObject* gmHeap::Intern(const char* a_text, int a_length, bool a_persiste
 gmStringObject* gmHeap::Intern(const char* a_text, int a_length, uint32_t h, bool a_persistent) {
   gmStringObject** link = &m_buckets[h & (m_bucketCount - 1)];
   for (gmStringObject* s = *link; s; s = *link) {
-    int c = (s->m_hash == h && s->m_length == a_length) ? std::memcmp(s->m_string, a_text, size_t(a_length))
-                                                        : CompareText(s->m_string, s->m_length, a_text, a_length);
+    int c = CompareKey(s, h, a_text, a_length);
     if (c == 0) {
       if (a_persistent) {
         if (!s->m_persistent) m_gc.MakePersistent(s);
@@ -101,7 +113,7 @@ void gmHeap::GrowBuckets() {
   auto* grown = static_cast<gmStringObject**>(std::calloc(2 * n, sizeof(gmStringObject*)));
   if (!grown) return;  // longer chains, still correct
   // Chain b splits into b and b + n; walking it in order and appending to
-  // each tail keeps both halves ordered by text.
+  // each tail keeps both halves in chain order.
   for (size_t b = 0; b < n; ++b) {
     gmStringObject** tails[2] = {&grown[b], &grown[b + n]};
     for (gmStringObject* s = m_buckets[b]; s;) {

@@ -113,7 +113,7 @@ class gmHeap {
   size_t m_objectBytes = 0;
   void GrowBuckets();
 
-  gmStringObject** m_buckets;  // m_bucketCount chains, each ordered by text
+  gmStringObject** m_buckets;  // m_bucketCount chains, each ordered by hash, then text
   size_t m_bucketCount = kInternBuckets;
   size_t m_stringCount = 0;
   gmGarbageCollector m_gc;  // last: destroyed first, while the pools still exist

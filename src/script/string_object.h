@@ -53,7 +53,7 @@ class gmStringObject final : public gmObject {
   char* m_string = nullptr;
   int32_t m_length = 0;
   uint32_t m_hash = 0;
-  gmStringObject* m_bucketNext = nullptr;  // intern chain, ordered by text
+  gmStringObject* m_bucketNext = nullptr;  // intern chain, ordered by hash, then text
   gmStringObject** m_bucketLink = nullptr;  // the pointer in the chain that points here
 };
 
