@@ -13,29 +13,78 @@ inline void EmptyNode(gmTableNode& a_node) {
   a_node.m_value.m_bits = 0;
   a_node.m_next = -1;
 }
+
+// Bytes of a node array, what either form counts.
+inline size_t NodeBytes(int32_t a_capacity) { return sizeof(gmTableNode) * size_t(a_capacity); }
+inline size_t ValueBytes(int32_t a_capacity) { return sizeof(gmVariable) * size_t(a_capacity); }
 }  // namespace
 
-const gmVariable* gmTableObject::Find(const gmVariable& a_key) const {
-  if (m_capacity == 0 || a_key.m_type == GM_NULL) return nullptr;
-  int32_t n = MainNode(a_key);
-  do {
-    const gmTableNode& node = m_nodes[n];
-    if (node.m_key.SameKey(a_key)) return &node.m_value;
-    n = node.m_next;
-  } while (n >= 0);
-  return nullptr;
-}
-
-void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity) {
-  m_nodes = static_cast<gmTableNode*>(a_machine->GetHeap().Alloc(sizeof(gmTableNode) * size_t(a_capacity)));
-  for (int32_t i = 0; i < a_capacity; ++i) EmptyNode(m_nodes[i]);
+void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_array) {
+  gmHeap& heap = a_machine->GetHeap();
+  if (a_array) {
+    // Counted as the node array it stands for, so the memory usage does not
+    // depend on the form.
+    gmVariable* values =
+        static_cast<gmVariable*>(heap.AllocCounted(ValueBytes(a_capacity), NodeBytes(a_capacity)));
+    for (int32_t i = 0; i < a_capacity; ++i) values[i].SetNull();
+    m_values = values;
+    m_nodes = nullptr;
+  } else {
+    gmTableNode* nodes = static_cast<gmTableNode*>(heap.Alloc(NodeBytes(a_capacity)));
+    for (int32_t i = 0; i < a_capacity; ++i) EmptyNode(nodes[i]);
+    m_nodes = nodes;
+    m_values = nullptr;
+  }
   m_capacity = a_capacity;
   m_free = a_capacity - 1;
 }
 
-void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
-  if (m_capacity == 0) Allocate(a_machine, 4);
+void gmTableObject::FreeNodes(gmMachine* a_machine) {
+  gmHeap& heap = a_machine->GetHeap();
+  if (m_values) {
+    heap.FreeCounted(m_values, ValueBytes(m_capacity), NodeBytes(m_capacity));
+  } else if (m_nodes) {
+    heap.Free(m_nodes, NodeBytes(m_capacity));
+  }
+  m_values = nullptr;
+  m_nodes = nullptr;
+}
+
+void gmTableObject::ToNodeForm(gmMachine* a_machine) {
+  gmTableNode* nodes = static_cast<gmTableNode*>(a_machine->GetHeap().Alloc(NodeBytes(m_capacity)));
+  for (int32_t i = 0; i < m_capacity; ++i) {
+    gmTableNode& node = nodes[i];
+    if (m_values[i].m_type == GM_NULL) {
+      EmptyNode(node);
+    } else {
+      node.m_key = gmVariable::Int(i);
+      node.m_key.SetHigh(0.0f, 0.0f);
+      node.m_value = m_values[i];
+      node.m_next = -1;
+    }
+  }
+  a_machine->GetHeap().FreeCounted(m_values, ValueBytes(m_capacity), NodeBytes(m_capacity));
+  m_values = nullptr;
+  m_nodes = nodes;
+}
+
+void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
+  if (m_capacity == 0) {
+    // The first nodes: an array while the first key would lie in its own node.
+    Allocate(a_machine, 4, a_key.m_type == GM_NULL || (a_key.m_type == GM_INT && uint32_t(a_key.m_int) < 4));
+  }
   if (a_key.m_type == GM_NULL) return;
+  if (m_values) {
+    if (InArray(a_key)) {
+      SetInArray(a_machine, a_key, a_value);
+      return;
+    }
+    // Absent: the key's main node holds key (main node) or nothing.
+    if (a_value.m_type == GM_NULL) return;
+    ToNodeForm(a_machine);
+    Insert(a_machine, a_key, a_value);
+    return;
+  }
 
   const int32_t mp = MainNode(a_key);
   int32_t prev = -1;
@@ -70,6 +119,33 @@ void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmV
   Insert(a_machine, a_key, a_value);
 }
 
+void gmTableObject::SetInArray(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
+  gmVariable& slot = m_values[a_key.m_int];
+  if (slot.m_type != GM_NULL) {
+    // The key's only node: overwrite, or remove (an int key needs no shading).
+    a_machine->GetGC().ShadeVariable(slot);
+    if (a_value.m_type != GM_NULL) {
+      slot = a_value;
+    } else {
+      slot.SetNull();
+      --m_count;
+    }
+    return;
+  }
+  if (a_value.m_type == GM_NULL) return;
+  // A growth that failed (out of memory) left no free node: try again first.
+  if (m_free < 0) FindFree(a_machine);
+  if (!m_values || !InArray(a_key)) {
+    // That rebuild left a form the key does not fit.
+    if (m_values) ToNodeForm(a_machine);
+    Insert(a_machine, a_key, a_value);
+    return;
+  }
+  m_values[a_key.m_int] = a_value;
+  ++m_count;
+  FindFree(a_machine);
+}
+
 void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_node) {
   if (m_traceCursor > 0) {
     a_gc.ShadeVariable(a_node.m_key);
@@ -79,7 +155,11 @@ void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_no
 
 void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   // A growth that failed (out of memory) left no free node: try again first.
-  if (m_free < 0) FindFree(a_machine);
+  if (m_free < 0) {
+    FindFree(a_machine);
+    // The rebuild may have taken the array form.
+    if (m_values) ToNodeForm(a_machine);
+  }
   const int32_t mp = MainNode(a_key);
   gmTableNode& main = m_nodes[mp];
   if (main.m_key.m_type == GM_NULL) {
@@ -113,7 +193,7 @@ void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const 
 }
 
 void gmTableObject::FindFree(gmMachine* a_machine) {
-  while (m_free >= 0 && m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
+  while (m_free >= 0 && !IsEmpty(m_free)) --m_free;
   if (m_free >= 0) return;
   const int32_t c = m_capacity;
   const int32_t n = m_count;
@@ -121,7 +201,7 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
     Resize(a_machine, c * 2);
   } else if (n > c / 4 || c < 5) {
     for (int32_t i = c - 1; i >= 0; --i) {
-      if (m_nodes[i].m_key.m_type == GM_NULL) {
+      if (IsEmpty(i)) {
         m_free = i;
         return;
       }
@@ -135,9 +215,22 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
 void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   // Far below where the doubling would overflow; the table is unchanged.
   if (a_capacity > kMaxCapacity) throw gmRunError(GM_ERROR_OUT_OF_MEMORY);
-  gmTableNode* old = m_nodes;
+  // Reinsertion in node order puts each int key below the new capacity into
+  // its own node, which no earlier key can have taken: when every key is one,
+  // the rebuilt table is an array with the entries where they were.
+  bool array = true;
+  for (int32_t i = 0; i < m_capacity && array; ++i) {
+    if (m_values) {
+      array = i < a_capacity || m_values[i].m_type == GM_NULL;
+    } else {
+      const gmVariable& key = m_nodes[i].m_key;
+      array = key.m_type == GM_NULL || (key.m_type == GM_INT && uint32_t(key.m_int) < uint32_t(a_capacity));
+    }
+  }
+  gmTableNode* oldNodes = m_nodes;
+  gmVariable* oldValues = m_values;
   const int32_t oldCapacity = m_capacity;
-  Allocate(a_machine, a_capacity);
+  Allocate(a_machine, a_capacity, array);
   m_count = 0;
   // Reinsertion moves entries without touching the write barrier: nothing is lost.
   // Under an unfinished trace every entry may land in a node already passed,
@@ -145,28 +238,54 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   gmGarbageCollector& gc = a_machine->GetGC();
   const bool shade = m_traceCursor > 0 && gc.IsRunning();
   for (int32_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].m_key.m_type == GM_NULL) continue;
-    if (shade) {
-      gc.ShadeVariable(old[i].m_key);
-      gc.ShadeVariable(old[i].m_value);
+    gmVariable key, value;
+    if (oldValues) {
+      if (oldValues[i].m_type == GM_NULL) continue;
+      key = gmVariable::Int(i);
+      value = oldValues[i];
+    } else {
+      if (oldNodes[i].m_key.m_type == GM_NULL) continue;
+      key = oldNodes[i].m_key;
+      value = oldNodes[i].m_value;
     }
-    Insert(a_machine, old[i].m_key, old[i].m_value);
+    if (shade) {
+      gc.ShadeVariable(key);
+      gc.ShadeVariable(value);
+    }
+    if (array) {
+      m_values[key.m_int] = value;
+      ++m_count;
+    } else {
+      Insert(a_machine, key, value);
+    }
   }
+  // Every node above the highest empty one is taken: the cursor the
+  // reinsertions would have left.
+  if (array) FindFree(a_machine);
   if (m_traceCursor > m_capacity) m_traceCursor = m_capacity;
-  a_machine->GetHeap().Free(old, sizeof(gmTableNode) * size_t(oldCapacity));
+  if (oldValues) {
+    a_machine->GetHeap().FreeCounted(oldValues, ValueBytes(oldCapacity), NodeBytes(oldCapacity));
+  } else {
+    a_machine->GetHeap().Free(oldNodes, NodeBytes(oldCapacity));
+  }
 }
 
 bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) const {
   int i = a_pos == GM_TABLE_ITER_START ? 0 : a_pos;
   if (i >= 0) {
     for (; i < m_capacity; ++i) {
-      const gmTableNode& node = m_nodes[i];
-      if (node.m_key.m_type != GM_NULL) {
+      if (m_values) {
+        if (m_values[i].m_type == GM_NULL) continue;
+        if (a_key) a_key->SetInt(i);
+        if (a_value) *a_value = m_values[i];
+      } else {
+        const gmTableNode& node = m_nodes[i];
+        if (node.m_key.m_type == GM_NULL) continue;
         if (a_key) *a_key = node.m_key;
         if (a_value) *a_value = node.m_value;
-        a_pos = i + 1;
-        return true;
       }
+      a_pos = i + 1;
+      return true;
     }
   }
   a_pos = GM_TABLE_ITER_END;
@@ -176,16 +295,14 @@ bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) 
 gmTableObject* gmTableObject::Duplicate(gmMachine* a_machine) const {
   gmTableObject* copy = a_machine->GetHeap().AllocTable();
   if (m_capacity == 0) return copy;
-  copy->Allocate(a_machine, m_capacity);
-  for (int32_t i = 0; i < m_capacity; ++i) {
-    if (m_nodes[i].m_key.m_type != GM_NULL) copy->Set(a_machine, m_nodes[i].m_key, m_nodes[i].m_value);
-  }
+  copy->Allocate(a_machine, m_capacity, m_values != nullptr);
+  gmVariable key, value;
+  for (int pos = GM_TABLE_ITER_START; Iterate(pos, &key, &value);) copy->Set(a_machine, key, value);
   return copy;
 }
 
 void gmTableObject::Destruct(gmMachine* a_machine) {
-  a_machine->GetHeap().Free(m_nodes, sizeof(gmTableNode) * size_t(m_capacity));
-  m_nodes = nullptr;
+  FreeNodes(a_machine);
   m_capacity = 0;
   m_count = 0;
 }
@@ -198,14 +315,23 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, b
   int work = 1;
   int32_t i = m_traceCursor < m_capacity ? m_traceCursor : 0;
   for (; i < m_capacity; ++i) {
-    const gmTableNode& node = m_nodes[i];
-    if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
-      a_gc->MarkObject(node.m_key.GetObject());
-      ++work;
-    }
-    if (node.m_value.m_type > GM_LAST_VALUE_TYPE) {
-      a_gc->MarkObject(node.m_value.GetObject());
-      ++work;
+    if (m_values) {
+      // Int keys: only the value can be a reference.
+      const gmVariable& value = m_values[i];
+      if (value.m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(value.GetObject());
+        ++work;
+      }
+    } else {
+      const gmTableNode& node = m_nodes[i];
+      if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(node.m_key.GetObject());
+        ++work;
+      }
+      if (node.m_value.m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(node.m_value.GetObject());
+        ++work;
+      }
     }
     // At least one node per call, so every increment makes progress.
     if (work >= a_workLeft && i + 1 < m_capacity) {
