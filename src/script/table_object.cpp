@@ -75,14 +75,20 @@ void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, cons
   }
   if (a_key.m_type == GM_NULL) return;
   if (m_values) {
-    if (InArray(a_key)) {
-      SetInArray(a_machine, a_key, a_value);
+    // A key in the array is in its own node or absent; any other key is absent.
+    if (InArray(a_key) && m_values[a_key.m_int].m_type != GM_NULL) {
+      gmVariable& slot = m_values[a_key.m_int];
+      // An int key needs no shading.
+      a_machine->GetGC().ShadeVariable(slot);
+      if (a_value.m_type != GM_NULL) {
+        slot = a_value;
+      } else {
+        slot.SetNull();
+        --m_count;
+      }
       return;
     }
-    // Absent: the key's main node holds key (main node) or nothing.
-    if (a_value.m_type == GM_NULL) return;
-    ToNodeForm(a_machine);
-    Insert(a_machine, a_key, a_value);
+    if (a_value.m_type != GM_NULL) Insert(a_machine, a_key, a_value);
     return;
   }
 
@@ -119,33 +125,6 @@ void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, cons
   Insert(a_machine, a_key, a_value);
 }
 
-void gmTableObject::SetInArray(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
-  gmVariable& slot = m_values[a_key.m_int];
-  if (slot.m_type != GM_NULL) {
-    // The key's only node: overwrite, or remove (an int key needs no shading).
-    a_machine->GetGC().ShadeVariable(slot);
-    if (a_value.m_type != GM_NULL) {
-      slot = a_value;
-    } else {
-      slot.SetNull();
-      --m_count;
-    }
-    return;
-  }
-  if (a_value.m_type == GM_NULL) return;
-  // A growth that failed (out of memory) left no free node: try again first.
-  if (m_free < 0) FindFree(a_machine);
-  if (!m_values || !InArray(a_key)) {
-    // That rebuild left a form the key does not fit.
-    if (m_values) ToNodeForm(a_machine);
-    Insert(a_machine, a_key, a_value);
-    return;
-  }
-  m_values[a_key.m_int] = a_value;
-  ++m_count;
-  FindFree(a_machine);
-}
-
 void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_node) {
   if (m_traceCursor > 0) {
     a_gc.ShadeVariable(a_node.m_key);
@@ -155,10 +134,16 @@ void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_no
 
 void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   // A growth that failed (out of memory) left no free node: try again first.
-  if (m_free < 0) {
-    FindFree(a_machine);
-    // The rebuild may have taken the array form.
-    if (m_values) ToNodeForm(a_machine);
+  if (m_free < 0) FindFree(a_machine);
+  if (m_values) {
+    if (InArray(a_key)) {
+      // Its own node, empty since the key is absent.
+      m_values[a_key.m_int] = a_value;
+      ++m_count;
+      FindFree(a_machine);
+      return;
+    }
+    ToNodeForm(a_machine);
   }
   const int32_t mp = MainNode(a_key);
   gmTableNode& main = m_nodes[mp];

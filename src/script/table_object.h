@@ -135,13 +135,13 @@ class gmTableObject final : public gmObject {
     return nullptr;
   }
   void SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
-  void SetInArray(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   // A new node array (a_array: values only), all empty, free cursor on the last node.
   void Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_array);
   void FreeNodes(gmMachine* a_machine);
   // Array form to node form, nothing moving.
   void ToNodeForm(gmMachine* a_machine);
-  // Insertion (node form) of a key known to be absent.
+  // Insertion of a key known to be absent (either form; one that does not
+  // fit the array turns it into the node form).
   void Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   void Resize(gmMachine* a_machine, int32_t a_capacity);
   void FindFree(gmMachine* a_machine);
