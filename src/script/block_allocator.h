@@ -78,6 +78,7 @@ class gmBlockAllocator {
   char* CarveChunk(size_t a_bytes);
   void Refill(int a_class);
   void PushFree(void* a_ptr, int a_class);
+  static void FreeLarge(LargeHeader* a_header);
 
   FreeStack m_free[kNumCellClasses];
   Region* m_regions;

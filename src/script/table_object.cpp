@@ -29,11 +29,13 @@ void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_ar
     for (int32_t i = 0; i < a_capacity; ++i) values[i].SetNull();
     m_values = values;
     m_nodes = nullptr;
+    m_arrayLimit = uint32_t(a_capacity);
   } else {
     gmTableNode* nodes = static_cast<gmTableNode*>(heap.Alloc(NodeBytes(a_capacity)));
     for (int32_t i = 0; i < a_capacity; ++i) EmptyNode(nodes[i]);
     m_nodes = nodes;
     m_values = nullptr;
+    m_arrayLimit = 0;
   }
   m_capacity = a_capacity;
   m_free = a_capacity - 1;
@@ -48,6 +50,7 @@ void gmTableObject::FreeNodes(gmMachine* a_machine) {
   }
   m_values = nullptr;
   m_nodes = nullptr;
+  m_arrayLimit = 0;
 }
 
 void gmTableObject::ToNodeForm(gmMachine* a_machine) {
@@ -66,9 +69,18 @@ void gmTableObject::ToNodeForm(gmMachine* a_machine) {
   a_machine->GetHeap().FreeCounted(m_values, ValueBytes(m_capacity), NodeBytes(m_capacity));
   m_values = nullptr;
   m_nodes = nodes;
+  m_arrayLimit = 0;
 }
 
-void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
+void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
+  // The common growth of an array first: a new int key into its own empty
+  // node, not the free cursor's, so the cursor stays where it is.
+  if (InArray(a_key) && a_value.m_type != GM_NULL && m_values[a_key.m_int].m_type == GM_NULL &&
+      a_key.m_int != m_free && m_free >= 0) {
+    m_values[a_key.m_int] = a_value;
+    ++m_count;
+    return;
+  }
   if (m_capacity == 0) {
     // The first nodes: an array while the first key would lie in its own node.
     Allocate(a_machine, 4, a_key.m_type == GM_NULL || (a_key.m_type == GM_INT && uint32_t(a_key.m_int) < 4));
@@ -140,11 +152,17 @@ void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const 
       // Its own node, empty since the key is absent.
       m_values[a_key.m_int] = a_value;
       ++m_count;
-      FindFree(a_machine);
+      if (m_values[m_free].m_type != GM_NULL) FindFree(a_machine);
       return;
     }
     ToNodeForm(a_machine);
   }
+  PlaceNode(a_machine, a_key, a_value);
+  // The cursor moves only when its node was taken.
+  if (m_nodes[m_free].m_key.m_type != GM_NULL) FindFree(a_machine);
+}
+
+void gmTableObject::PlaceNode(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   const int32_t mp = MainNode(a_key);
   gmTableNode& main = m_nodes[mp];
   if (main.m_key.m_type == GM_NULL) {
@@ -174,11 +192,14 @@ void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const 
     }
   }
   ++m_count;
-  FindFree(a_machine);
 }
 
 void gmTableObject::FindFree(gmMachine* a_machine) {
-  while (m_free >= 0 && !IsEmpty(m_free)) --m_free;
+  if (m_values) {
+    while (m_free >= 0 && m_values[m_free].m_type != GM_NULL) --m_free;
+  } else {
+    while (m_free >= 0 && m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
+  }
   if (m_free >= 0) return;
   const int32_t c = m_capacity;
   const int32_t n = m_count;
@@ -186,7 +207,7 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
     Resize(a_machine, c * 2);
   } else if (n > c / 4 || c < 5) {
     for (int32_t i = c - 1; i >= 0; --i) {
-      if (IsEmpty(i)) {
+      if (m_values ? m_values[i].m_type == GM_NULL : m_nodes[i].m_key.m_type == GM_NULL) {
         m_free = i;
         return;
       }
@@ -222,26 +243,34 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   // so all of them are shaded.
   gmGarbageCollector& gc = a_machine->GetGC();
   const bool shade = m_traceCursor > 0 && gc.IsRunning();
-  for (int32_t i = 0; i < oldCapacity; ++i) {
-    gmVariable key, value;
-    if (oldValues) {
-      if (oldValues[i].m_type == GM_NULL) continue;
-      key = gmVariable::Int(i);
-      value = oldValues[i];
-    } else {
-      if (oldNodes[i].m_key.m_type == GM_NULL) continue;
-      key = oldNodes[i].m_key;
-      value = oldNodes[i].m_value;
+  if (oldValues) {
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+      const gmVariable& value = oldValues[i];
+      if (value.m_type == GM_NULL) continue;
+      if (shade) gc.ShadeVariable(value);  // the key is an int
+      if (array) {
+        m_values[i] = value;
+        ++m_count;
+      } else {
+        Insert(a_machine, gmVariable::Int(i), value);
+      }
     }
-    if (shade) {
-      gc.ShadeVariable(key);
-      gc.ShadeVariable(value);
-    }
-    if (array) {
-      m_values[key.m_int] = value;
-      ++m_count;
-    } else {
-      Insert(a_machine, key, value);
+  } else {
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+      const gmTableNode& node = oldNodes[i];
+      if (node.m_key.m_type == GM_NULL) continue;
+      if (shade) {
+        gc.ShadeVariable(node.m_key);
+        gc.ShadeVariable(node.m_value);
+      }
+      if (array) {
+        m_values[node.m_key.m_int] = node.m_value;
+        ++m_count;
+      } else {
+        // Fewer entries than nodes: the cursor always finds an empty one.
+        PlaceNode(a_machine, node.m_key, node.m_value);
+        while (m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
+      }
     }
   }
   // Every node above the highest empty one is taken: the cursor the
@@ -299,16 +328,25 @@ void gmTableObject::Destruct(gmMachine* a_machine) {
 int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, bool& a_finished) {
   int work = 1;
   int32_t i = m_traceCursor < m_capacity ? m_traceCursor : 0;
-  for (; i < m_capacity; ++i) {
-    if (m_values) {
-      // Int keys: only the value can be a reference.
-      const gmVariable& value = m_values[i];
-      if (value.m_type > GM_LAST_VALUE_TYPE) {
-        a_gc->MarkObject(value.GetObject());
+  const int32_t capacity = m_capacity;
+  if (const gmVariable* values = m_values) {
+    // Int keys: only the values can be references.
+    for (; i < capacity; ++i) {
+      if (values[i].m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(values[i].GetObject());
         ++work;
       }
-    } else {
-      const gmTableNode& node = m_nodes[i];
+      // At least one node per call, so every increment makes progress.
+      if (work >= a_workLeft && i + 1 < capacity) {
+        m_traceCursor = i + 1;
+        a_finished = false;
+        return work;
+      }
+    }
+  } else {
+    const gmTableNode* nodes = m_nodes;
+    for (; i < capacity; ++i) {
+      const gmTableNode& node = nodes[i];
       if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
         a_gc->MarkObject(node.m_key.GetObject());
         ++work;
@@ -317,12 +355,11 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, b
         a_gc->MarkObject(node.m_value.GetObject());
         ++work;
       }
-    }
-    // At least one node per call, so every increment makes progress.
-    if (work >= a_workLeft && i + 1 < m_capacity) {
-      m_traceCursor = i + 1;
-      a_finished = false;
-      return work;
+      if (work >= a_workLeft && i + 1 < capacity) {
+        m_traceCursor = i + 1;
+        a_finished = false;
+        return work;
+      }
     }
   }
   m_traceCursor = 0;

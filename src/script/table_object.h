@@ -62,40 +62,39 @@ class gmTableNodes {
 class gmTableObject final : public gmObject {
  public:
   gmVariable Get(const gmVariable& a_key) const {
-    if (m_values) {
-      // An empty node's value is null (type and word 1 zero).
-      if (InArray(a_key)) return m_values[a_key.m_int];
-      return gmVariable::Null();
-    }
-    const gmTableNode* node = FindNode(a_key);
-    return node ? node->m_value : gmVariable::Null();
+    // An empty node's value in the array is null (type and word 1 zero).
+    if (InArray(a_key)) return m_values[a_key.m_int];
+    if (!m_nodes || a_key.m_type == GM_NULL) return gmVariable::Null();
+    int32_t n = MainNode(a_key);
+    do {
+      const gmTableNode& node = m_nodes[n];
+      if (node.m_key.SameKey(a_key)) return node.m_value;
+      n = node.m_next;
+    } while (n >= 0);
+    return gmVariable::Null();
   }
   // Reads the slot of a key without copying; null pointer when absent.
   const gmVariable* Find(const gmVariable& a_key) const {
-    if (m_values) return InArray(a_key) && m_values[a_key.m_int].m_type != GM_NULL ? &m_values[a_key.m_int] : nullptr;
-    const gmTableNode* node = FindNode(a_key);
-    return node ? &node->m_value : nullptr;
+    if (InArray(a_key)) return m_values[a_key.m_int].m_type != GM_NULL ? &m_values[a_key.m_int] : nullptr;
+    if (!m_nodes || a_key.m_type == GM_NULL) return nullptr;
+    int32_t n = MainNode(a_key);
+    do {
+      const gmTableNode& node = m_nodes[n];
+      if (node.m_key.SameKey(a_key)) return &node.m_value;
+      n = node.m_next;
+    } while (n >= 0);
+    return nullptr;
   }
   // The value slot of a key the table holds, for overwriting it in place
   // (the caller shades the old value, as Set does); null when absent.
   gmVariable* ValueSlot(const gmVariable& a_key) { return const_cast<gmVariable*>(Find(a_key)); }
 
-  void Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
-    // The common growth of an array: a new int key into its own empty node,
-    // not the free cursor's, so the cursor stays where it is.
-    if (m_values && InArray(a_key) && a_value.m_type != GM_NULL && m_values[a_key.m_int].m_type == GM_NULL &&
-        a_key.m_int != m_free && m_free >= 0) {
-      m_values[a_key.m_int] = a_value;
-      ++m_count;
-      return;
-    }
-    SetEntry(a_machine, a_key, a_value);
-  }
+  void Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
 
   int Count() const { return m_count; }
   int Capacity() const { return m_capacity; }
   // True while the table keeps only values (see the top of this file).
-  bool IsArrayForm() const { return m_values != nullptr; }
+  bool IsArrayForm() const { return m_arrayLimit != 0; }
 
   // Next entry at or after a_pos; false (a_pos = -1) when there is none.
   bool Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) const;
@@ -117,24 +116,10 @@ class gmTableObject final : public gmObject {
  private:
   static constexpr int32_t kMaxCapacity = 1 << 28;
   int32_t MainNode(const gmVariable& a_key) const { return int32_t(Hash(a_key) & uint32_t(m_capacity - 1)); }
-  // An int key inside the capacity: in the array form, its own node.
+  // An int key with its own node in the array form (never in the node form).
   bool InArray(const gmVariable& a_key) const {
-    return a_key.m_type == GM_INT && uint32_t(a_key.m_int) < uint32_t(m_capacity);
+    return a_key.m_type == GM_INT && uint32_t(a_key.m_int) < m_arrayLimit;
   }
-  bool IsEmpty(int32_t a_node) const {
-    return m_values ? m_values[a_node].m_type == GM_NULL : m_nodes[a_node].m_key.m_type == GM_NULL;
-  }
-  const gmTableNode* FindNode(const gmVariable& a_key) const {
-    if (m_capacity == 0 || a_key.m_type == GM_NULL) return nullptr;
-    int32_t n = MainNode(a_key);
-    do {
-      const gmTableNode& node = m_nodes[n];
-      if (node.m_key.SameKey(a_key)) return &node;
-      n = node.m_next;
-    } while (n >= 0);
-    return nullptr;
-  }
-  void SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   // A new node array (a_array: values only), all empty, free cursor on the last node.
   void Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_array);
   void FreeNodes(gmMachine* a_machine);
@@ -143,6 +128,9 @@ class gmTableObject final : public gmObject {
   // Insertion of a key known to be absent (either form; one that does not
   // fit the array turns it into the node form).
   void Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
+  // Node form: the entry into its main node or, when that is taken, the free
+  // cursor's node (which must be empty); the cursor is left where it is.
+  void PlaceNode(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   void Resize(gmMachine* a_machine, int32_t a_capacity);
   void FindFree(gmMachine* a_machine);
   // An entry moved to another node while a trace of this table is unfinished.
@@ -151,6 +139,7 @@ class gmTableObject final : public gmObject {
   // At most one of the two is set: the node form or the array form.
   gmTableNode* m_nodes = nullptr;
   gmVariable* m_values = nullptr;
+  uint32_t m_arrayLimit = 0;  // the capacity in the array form, else 0
   int32_t m_capacity = 0;
   int32_t m_count = 0;
   int32_t m_free = -1;
