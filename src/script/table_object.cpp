@@ -14,6 +14,14 @@ inline void EmptyNode(gmTableNode& a_node) {
   a_node.m_next = -1;
 }
 
+// A new node array is filled by copying this one (whole-node stores).
+const gmTableNode kEmptyNode = [] {
+  gmTableNode node;
+  std::memset(static_cast<void*>(&node), 0, sizeof node);
+  EmptyNode(node);
+  return node;
+}();
+
 // Bytes of a node array, what either form counts.
 inline size_t NodeBytes(int32_t a_capacity) { return sizeof(gmTableNode) * size_t(a_capacity); }
 inline size_t ValueBytes(int32_t a_capacity) { return sizeof(gmVariable) * size_t(a_capacity); }
@@ -26,13 +34,14 @@ void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_ar
     // depend on the form.
     gmVariable* values =
         static_cast<gmVariable*>(heap.AllocCounted(ValueBytes(a_capacity), NodeBytes(a_capacity)));
-    for (int32_t i = 0; i < a_capacity; ++i) values[i].SetNull();
+    // Empty: type and word 1 zero (a null value as scripts compare it).
+    std::memset(static_cast<void*>(values), 0, ValueBytes(a_capacity));
     m_values = values;
     m_nodes = nullptr;
     m_arrayLimit = uint32_t(a_capacity);
   } else {
     gmTableNode* nodes = static_cast<gmTableNode*>(heap.Alloc(NodeBytes(a_capacity)));
-    for (int32_t i = 0; i < a_capacity; ++i) EmptyNode(nodes[i]);
+    for (int32_t i = 0; i < a_capacity; ++i) std::memcpy(static_cast<void*>(&nodes[i]), &kEmptyNode, sizeof kEmptyNode);
     m_nodes = nodes;
     m_values = nullptr;
     m_arrayLimit = 0;
@@ -81,6 +90,10 @@ void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmV
     ++m_count;
     return;
   }
+  SetEntry(a_machine, a_key, a_value);
+}
+
+void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   if (m_capacity == 0) {
     // The first nodes: an array while the first key would lie in its own node.
     Allocate(a_machine, 4, a_key.m_type == GM_NULL || (a_key.m_type == GM_INT && uint32_t(a_key.m_int) < 4));
@@ -195,7 +208,9 @@ void gmTableObject::PlaceNode(gmMachine* a_machine, const gmVariable& a_key, con
 }
 
 void gmTableObject::FindFree(gmMachine* a_machine) {
-  if (m_values) {
+  if (m_count == m_capacity) {
+    m_free = -1;  // every node taken: the walk would pass the first one
+  } else if (m_values) {
     while (m_free >= 0 && m_values[m_free].m_type != GM_NULL) --m_free;
   } else {
     while (m_free >= 0 && m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
@@ -225,10 +240,10 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   // its own node, which no earlier key can have taken: when every key is one,
   // the rebuilt table is an array with the entries where they were.
   bool array = true;
-  for (int32_t i = 0; i < m_capacity && array; ++i) {
-    if (m_values) {
-      array = i < a_capacity || m_values[i].m_type == GM_NULL;
-    } else {
+  if (m_values) {
+    for (int32_t i = a_capacity; i < m_capacity && array; ++i) array = m_values[i].m_type == GM_NULL;
+  } else {
+    for (int32_t i = 0; i < m_capacity && array; ++i) {
       const gmVariable& key = m_nodes[i].m_key;
       array = key.m_type == GM_NULL || (key.m_type == GM_INT && uint32_t(key.m_int) < uint32_t(a_capacity));
     }
@@ -236,26 +251,30 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   gmTableNode* oldNodes = m_nodes;
   gmVariable* oldValues = m_values;
   const int32_t oldCapacity = m_capacity;
+  const int32_t count = m_count;
   Allocate(a_machine, a_capacity, array);
-  m_count = 0;
   // Reinsertion moves entries without touching the write barrier: nothing is lost.
   // Under an unfinished trace every entry may land in a node already passed,
   // so all of them are shaded.
   gmGarbageCollector& gc = a_machine->GetGC();
   const bool shade = m_traceCursor > 0 && gc.IsRunning();
-  if (oldValues) {
+  if (oldValues && array) {
+    // Nodes stay where they were.
+    std::memcpy(static_cast<void*>(m_values), oldValues, ValueBytes(oldCapacity < a_capacity ? oldCapacity : a_capacity));
+    m_count = count;
+    if (shade) {
+      for (int32_t i = 0; i < m_capacity; ++i) gc.ShadeVariable(m_values[i]);
+    }
+  } else if (oldValues) {
+    m_count = 0;
     for (int32_t i = 0; i < oldCapacity; ++i) {
       const gmVariable& value = oldValues[i];
       if (value.m_type == GM_NULL) continue;
       if (shade) gc.ShadeVariable(value);  // the key is an int
-      if (array) {
-        m_values[i] = value;
-        ++m_count;
-      } else {
-        Insert(a_machine, gmVariable::Int(i), value);
-      }
+      Insert(a_machine, gmVariable::Int(i), value);
     }
   } else {
+    m_count = 0;
     for (int32_t i = 0; i < oldCapacity; ++i) {
       const gmTableNode& node = oldNodes[i];
       if (node.m_key.m_type == GM_NULL) continue;
@@ -329,23 +348,21 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, b
   int work = 1;
   int32_t i = m_traceCursor < m_capacity ? m_traceCursor : 0;
   const int32_t capacity = m_capacity;
+  // The budget is looked at after each node; it changes only where a
+  // reference is marked, and is spent at the start only when a_workLeft <= 1.
+  // At least one node per call, so every increment makes progress.
+  int32_t end = work >= a_workLeft && i + 1 < capacity ? i + 1 : capacity;
   if (const gmVariable* values = m_values) {
     // Int keys: only the values can be references.
-    for (; i < capacity; ++i) {
+    for (; i < end; ++i) {
       if (values[i].m_type > GM_LAST_VALUE_TYPE) {
         a_gc->MarkObject(values[i].GetObject());
-        ++work;
-      }
-      // At least one node per call, so every increment makes progress.
-      if (work >= a_workLeft && i + 1 < capacity) {
-        m_traceCursor = i + 1;
-        a_finished = false;
-        return work;
+        if (++work >= a_workLeft && i + 1 < capacity) end = i + 1;
       }
     }
   } else {
     const gmTableNode* nodes = m_nodes;
-    for (; i < capacity; ++i) {
+    for (; i < end; ++i) {
       const gmTableNode& node = nodes[i];
       if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
         a_gc->MarkObject(node.m_key.GetObject());
@@ -355,12 +372,13 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, b
         a_gc->MarkObject(node.m_value.GetObject());
         ++work;
       }
-      if (work >= a_workLeft && i + 1 < capacity) {
-        m_traceCursor = i + 1;
-        a_finished = false;
-        return work;
-      }
+      if (work >= a_workLeft && i + 1 < capacity) end = i + 1;
     }
+  }
+  if (i < capacity) {
+    m_traceCursor = i;
+    a_finished = false;
+    return work;
   }
   m_traceCursor = 0;
   a_finished = true;

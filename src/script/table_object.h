@@ -116,6 +116,7 @@ class gmTableObject final : public gmObject {
  private:
   static constexpr int32_t kMaxCapacity = 1 << 28;
   int32_t MainNode(const gmVariable& a_key) const { return int32_t(Hash(a_key) & uint32_t(m_capacity - 1)); }
+  void SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   // An int key with its own node in the array form (never in the node form).
   bool InArray(const gmVariable& a_key) const {
     return a_key.m_type == GM_INT && uint32_t(a_key.m_int) < m_arrayLimit;

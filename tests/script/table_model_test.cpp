@@ -563,4 +563,45 @@ TEST_F(TableModel, LeavingTheArrayFormWithoutMemoryChangesNothing) {
   EXPECT_FALSE(t->IsArrayForm());
 }
 
+// A trace goes over the nodes in index order and stops after the node at
+// which its work (1, plus 1 per reference key or value) reaches the budget,
+// taking at least one node per call; the next call goes on from there.
+// Checked step by step against that walk over the node view, for tables of
+// either form and budgets down to nothing.
+TEST_F(TableModel, TraceStepsFollowTheNodeWalk) {
+  std::mt19937 rng(99);
+  for (int table = 0; table < 40; ++table) {
+    Fresh();
+    const bool intKeysOnly = table % 2 == 0;
+    const int n = 1 + int(rng() % 300);
+    for (int i = 0; i < n; ++i) {
+      const gmVariable k = RandomKey(rng, intKeysOnly ? DENSE : MIXED, intKeysOnly ? t->Capacity() : n, strings, objects);
+      ASSERT_EQ(Apply(k, rng() % 3 ? RandomValue(rng, strings, objects) : I(i)), "");
+    }
+    if (intKeysOnly) {
+      ASSERT_TRUE(t->IsArrayForm());
+    }
+    const gmTableNodes nodes = t->Nodes();
+    int cursor = 0;
+    for (int call = 0; call < 400; ++call) {
+      const int budget = int(rng() % 7);
+      int expectedWork = 1, i = cursor < t->Capacity() ? cursor : 0;
+      bool expectedFinished = true;
+      for (; i < t->Capacity(); ++i) {
+        const gmTableNode node = nodes[i];
+        expectedWork += (node.m_key.m_type > GM_LAST_VALUE_TYPE) + (node.m_value.m_type > GM_LAST_VALUE_TYPE);
+        if (expectedWork >= budget && i + 1 < t->Capacity()) {
+          expectedFinished = false;
+          break;
+        }
+      }
+      cursor = expectedFinished ? 0 : i + 1;
+      bool finished = false;
+      const int work = t->Trace(&machine, &machine.GetGC(), budget, finished);
+      ASSERT_EQ(work, expectedWork) << "table " << table << " call " << call << " budget " << budget;
+      ASSERT_EQ(finished, expectedFinished) << "table " << table << " call " << call;
+    }
+  }
+}
+
 }  // namespace
