@@ -74,6 +74,29 @@ void* MapRegion(bool a_hugePages) {
   return mem;
 }
 
+// Blocks from this size on (big tables' node arrays) are mapped on their own
+// with huge pages asked for: filling one takes a page fault per 2 MiB rather
+// than per 4 KiB, which dominated building large tables.
+constexpr size_t kMappedBlock = size_t(1) << 20;
+constexpr size_t kPageSize = 4096;
+inline size_t MappedBytes(size_t a_bytes) { return (a_bytes + kPageSize - 1) & ~(kPageSize - 1); }
+
+// The mapping starts on a 2 MiB boundary so that whole huge pages fit in it.
+void* MapBlock(size_t a_bytes) {
+  const size_t bytes = MappedBytes(a_bytes);
+  char* mem = static_cast<char*>(
+      mmap(nullptr, bytes + kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (mem == MAP_FAILED) throw std::bad_alloc();
+  const size_t lead = (kRegionSize - reinterpret_cast<uintptr_t>(mem) % kRegionSize) % kRegionSize;
+  if (lead) munmap(mem, lead);
+  munmap(mem + lead + bytes, kRegionSize - lead);
+  mem += lead;
+#ifdef MADV_HUGEPAGE
+  madvise(mem, bytes, MADV_HUGEPAGE);
+#endif
+  return mem;
+}
+
 }  // namespace
 
 struct gmBlockAllocator::Region {
@@ -159,7 +182,8 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
   }
   if (a_size > kMaxSmall) {
     if (m_mappedBytes > m_maxBytes || a_size > m_maxBytes - m_mappedBytes) throw std::bad_alloc();
-    char* mem = static_cast<char*>(MallocOrDie(sizeof(LargeHeader) + a_size));
+    char* mem = static_cast<char*>(a_size >= kMappedBlock ? MapBlock(sizeof(LargeHeader) + a_size)
+                                                          : MallocOrDie(sizeof(LargeHeader) + a_size));
     LargeHeader* h = reinterpret_cast<LargeHeader*>(mem);
     h->m_prev = nullptr;
     h->m_next = m_large;
@@ -190,7 +214,7 @@ void gmBlockAllocator::Free(void* a_ptr) {
     if (h->m_next) h->m_next->m_prev = h->m_prev;
     m_bytes -= h->m_size;
     m_mappedBytes -= h->m_size;
-    std::free(h);
+    FreeLarge(h);
     return;
   }
   if (kCellCounted[cls] == 0) m_bytes -= header->m_pad;  // a medium block: its exact size
@@ -216,10 +240,18 @@ void gmBlockAllocator::PushFree(void* a_ptr, int a_class) {
   GM_POISON(a_ptr, kCellSize[a_class]);
 }
 
+void gmBlockAllocator::FreeLarge(LargeHeader* a_header) {
+  if (a_header->m_size >= kMappedBlock) {
+    munmap(a_header, MappedBytes(sizeof(LargeHeader) + a_header->m_size));
+  } else {
+    std::free(a_header);
+  }
+}
+
 void gmBlockAllocator::ReleaseAll() {
   while (m_large) {
     LargeHeader* n = m_large->m_next;
-    std::free(m_large);
+    FreeLarge(m_large);
     m_large = n;
   }
   while (m_regions) {

@@ -16,6 +16,10 @@
 //   void  Free(ptr)     ptr from Alloc (null is ignored)
 //   void  Free(ptr, size)   the same when the size asked of Alloc is known:
 //                       the freed block is then not touched at all
+//   AllocCounted(size, countedAs) / FreeCounted(ptr, size, countedAs)
+//                       a block of size bytes counted as a request of
+//                       countedAs (>= size) bytes: for parts kept in a
+//                       smaller form than the one the memory usage counts
 //   Bytes(), ReleaseAll()
 #pragma once
 
@@ -37,6 +41,16 @@ class gmBlockAllocator {
   void* Alloc(size_t a_size);
   void Free(void* a_ptr);
   void Free(void* a_ptr, size_t a_size);
+  void* AllocCounted(size_t a_size, size_t a_countedAs) {
+    void* p = Alloc(a_size);
+    m_bytes += CountedSize(a_countedAs) - CountedSize(a_size);
+    return p;
+  }
+  void FreeCounted(void* a_ptr, size_t a_size, size_t a_countedAs) {
+    if (!a_ptr) return;
+    Free(a_ptr, a_size);
+    m_bytes -= CountedSize(a_countedAs) - CountedSize(a_size);
+  }
   // Frees every block and chunk at once (machine reset / destruction).
   void ReleaseAll();
 
@@ -64,6 +78,7 @@ class gmBlockAllocator {
   char* CarveChunk(size_t a_bytes);
   void Refill(int a_class);
   void PushFree(void* a_ptr, int a_class);
+  static void FreeLarge(LargeHeader* a_header);
 
   FreeStack m_free[kNumCellClasses];
   Region* m_regions;

@@ -7,6 +7,8 @@
 //   AllocTable(), AllocUser(type, ptr)
 //   NewObject<T>(pool, args...)       any other kind (function objects use POOL_FUNCTION)
 //   Alloc(size) / Free(ptr)           variable-size parts (block allocator)
+//   AllocCounted(size, countedAs)     the same, counted as a request of countedAs
+//                                     bytes (FreeCounted with both sizes)
 //   MemoryUsage()                     counted object sizes + block allocator bytes
 //   GC()                              the collector
 //   SetMaxStringLength(n), SetMaxSlabs(n)  limits; past them an allocation
@@ -67,6 +69,10 @@ class gmHeap {
   void* Alloc(size_t a_size) { return m_blocks.Alloc(a_size); }
   void Free(void* a_ptr) { m_blocks.Free(a_ptr); }
   void Free(void* a_ptr, size_t a_size) { m_blocks.Free(a_ptr, a_size); }
+  void* AllocCounted(size_t a_size, size_t a_countedAs) { return m_blocks.AllocCounted(a_size, a_countedAs); }
+  void FreeCounted(void* a_ptr, size_t a_size, size_t a_countedAs) {
+    m_blocks.FreeCounted(a_ptr, a_size, a_countedAs);
+  }
 
   size_t MemoryUsage() const { return m_objectBytes + m_blocks.Bytes(); }
   size_t ObjectBytes() const { return m_objectBytes; }

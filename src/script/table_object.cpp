@@ -13,29 +13,109 @@ inline void EmptyNode(gmTableNode& a_node) {
   a_node.m_value.m_bits = 0;
   a_node.m_next = -1;
 }
+
+// A new node array is filled by copying this one (whole-node stores).
+const gmTableNode kEmptyNode = [] {
+  gmTableNode node;
+  std::memset(static_cast<void*>(&node), 0, sizeof node);
+  EmptyNode(node);
+  return node;
+}();
+
+// Bytes of a node array, what either form counts.
+inline size_t NodeBytes(int32_t a_capacity) { return sizeof(gmTableNode) * size_t(a_capacity); }
+inline size_t ValueBytes(int32_t a_capacity) { return sizeof(gmVariable) * size_t(a_capacity); }
 }  // namespace
 
-const gmVariable* gmTableObject::Find(const gmVariable& a_key) const {
-  if (m_capacity == 0 || a_key.m_type == GM_NULL) return nullptr;
-  int32_t n = MainNode(a_key);
-  do {
-    const gmTableNode& node = m_nodes[n];
-    if (node.m_key.SameKey(a_key)) return &node.m_value;
-    n = node.m_next;
-  } while (n >= 0);
-  return nullptr;
-}
-
-void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity) {
-  m_nodes = static_cast<gmTableNode*>(a_machine->GetHeap().Alloc(sizeof(gmTableNode) * size_t(a_capacity)));
-  for (int32_t i = 0; i < a_capacity; ++i) EmptyNode(m_nodes[i]);
+void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_array) {
+  gmHeap& heap = a_machine->GetHeap();
+  if (a_array) {
+    // Counted as the node array it stands for, so the memory usage does not
+    // depend on the form.
+    gmVariable* values =
+        static_cast<gmVariable*>(heap.AllocCounted(ValueBytes(a_capacity), NodeBytes(a_capacity)));
+    // Empty: type and word 1 zero (a null value as scripts compare it).
+    std::memset(static_cast<void*>(values), 0, ValueBytes(a_capacity));
+    m_values = values;
+    m_nodes = nullptr;
+    m_arrayLimit = uint32_t(a_capacity);
+  } else {
+    gmTableNode* nodes = static_cast<gmTableNode*>(heap.Alloc(NodeBytes(a_capacity)));
+    for (int32_t i = 0; i < a_capacity; ++i) std::memcpy(static_cast<void*>(&nodes[i]), &kEmptyNode, sizeof kEmptyNode);
+    m_nodes = nodes;
+    m_values = nullptr;
+    m_arrayLimit = 0;
+  }
   m_capacity = a_capacity;
   m_free = a_capacity - 1;
 }
 
+void gmTableObject::FreeNodes(gmMachine* a_machine) {
+  gmHeap& heap = a_machine->GetHeap();
+  if (m_values) {
+    heap.FreeCounted(m_values, ValueBytes(m_capacity), NodeBytes(m_capacity));
+  } else if (m_nodes) {
+    heap.Free(m_nodes, NodeBytes(m_capacity));
+  }
+  m_values = nullptr;
+  m_nodes = nullptr;
+  m_arrayLimit = 0;
+}
+
+void gmTableObject::ToNodeForm(gmMachine* a_machine) {
+  gmTableNode* nodes = static_cast<gmTableNode*>(a_machine->GetHeap().Alloc(NodeBytes(m_capacity)));
+  for (int32_t i = 0; i < m_capacity; ++i) {
+    gmTableNode& node = nodes[i];
+    if (m_values[i].m_type == GM_NULL) {
+      EmptyNode(node);
+    } else {
+      node.m_key = gmVariable::Int(i);
+      node.m_key.SetHigh(0.0f, 0.0f);
+      node.m_value = m_values[i];
+      node.m_next = -1;
+    }
+  }
+  a_machine->GetHeap().FreeCounted(m_values, ValueBytes(m_capacity), NodeBytes(m_capacity));
+  m_values = nullptr;
+  m_nodes = nodes;
+  m_arrayLimit = 0;
+}
+
 void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
-  if (m_capacity == 0) Allocate(a_machine, 4);
+  // The common growth of an array first: a new int key into its own empty
+  // node, not the free cursor's, so the cursor stays where it is.
+  if (InArray(a_key) && a_value.m_type != GM_NULL && m_values[a_key.m_int].m_type == GM_NULL &&
+      a_key.m_int != m_free && m_free >= 0) {
+    m_values[a_key.m_int] = a_value;
+    ++m_count;
+    return;
+  }
+  SetEntry(a_machine, a_key, a_value);
+}
+
+void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
+  if (m_capacity == 0) {
+    // The first nodes: an array while the first key would lie in its own node.
+    Allocate(a_machine, 4, a_key.m_type == GM_NULL || (a_key.m_type == GM_INT && uint32_t(a_key.m_int) < 4));
+  }
   if (a_key.m_type == GM_NULL) return;
+  if (m_values) {
+    // A key in the array is in its own node or absent; any other key is absent.
+    if (InArray(a_key) && m_values[a_key.m_int].m_type != GM_NULL) {
+      gmVariable& slot = m_values[a_key.m_int];
+      // An int key needs no shading.
+      a_machine->GetGC().ShadeVariable(slot);
+      if (a_value.m_type != GM_NULL) {
+        slot = a_value;
+      } else {
+        slot.SetNull();
+        --m_count;
+      }
+      return;
+    }
+    if (a_value.m_type != GM_NULL) Insert(a_machine, a_key, a_value);
+    return;
+  }
 
   const int32_t mp = MainNode(a_key);
   int32_t prev = -1;
@@ -80,6 +160,22 @@ void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_no
 void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   // A growth that failed (out of memory) left no free node: try again first.
   if (m_free < 0) FindFree(a_machine);
+  if (m_values) {
+    if (InArray(a_key)) {
+      // Its own node, empty since the key is absent.
+      m_values[a_key.m_int] = a_value;
+      ++m_count;
+      if (m_values[m_free].m_type != GM_NULL) FindFree(a_machine);
+      return;
+    }
+    ToNodeForm(a_machine);
+  }
+  PlaceNode(a_machine, a_key, a_value);
+  // The cursor moves only when its node was taken.
+  if (m_nodes[m_free].m_key.m_type != GM_NULL) FindFree(a_machine);
+}
+
+void gmTableObject::PlaceNode(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   const int32_t mp = MainNode(a_key);
   gmTableNode& main = m_nodes[mp];
   if (main.m_key.m_type == GM_NULL) {
@@ -109,11 +205,16 @@ void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const 
     }
   }
   ++m_count;
-  FindFree(a_machine);
 }
 
 void gmTableObject::FindFree(gmMachine* a_machine) {
-  while (m_free >= 0 && m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
+  if (m_count == m_capacity) {
+    m_free = -1;  // every node taken: the walk would pass the first one
+  } else if (m_values) {
+    while (m_free >= 0 && m_values[m_free].m_type != GM_NULL) --m_free;
+  } else {
+    while (m_free >= 0 && m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
+  }
   if (m_free >= 0) return;
   const int32_t c = m_capacity;
   const int32_t n = m_count;
@@ -121,7 +222,7 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
     Resize(a_machine, c * 2);
   } else if (n > c / 4 || c < 5) {
     for (int32_t i = c - 1; i >= 0; --i) {
-      if (m_nodes[i].m_key.m_type == GM_NULL) {
+      if (m_values ? m_values[i].m_type == GM_NULL : m_nodes[i].m_key.m_type == GM_NULL) {
         m_free = i;
         return;
       }
@@ -135,38 +236,89 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
 void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   // Far below where the doubling would overflow; the table is unchanged.
   if (a_capacity > kMaxCapacity) throw gmRunError(GM_ERROR_OUT_OF_MEMORY);
-  gmTableNode* old = m_nodes;
+  // Reinsertion in node order puts each int key below the new capacity into
+  // its own node, which no earlier key can have taken: when every key is one,
+  // the rebuilt table is an array with the entries where they were.
+  bool array = true;
+  if (m_values) {
+    for (int32_t i = a_capacity; i < m_capacity && array; ++i) array = m_values[i].m_type == GM_NULL;
+  } else {
+    for (int32_t i = 0; i < m_capacity && array; ++i) {
+      const gmVariable& key = m_nodes[i].m_key;
+      array = key.m_type == GM_NULL || (key.m_type == GM_INT && uint32_t(key.m_int) < uint32_t(a_capacity));
+    }
+  }
+  gmTableNode* oldNodes = m_nodes;
+  gmVariable* oldValues = m_values;
   const int32_t oldCapacity = m_capacity;
-  Allocate(a_machine, a_capacity);
-  m_count = 0;
+  const int32_t count = m_count;
+  Allocate(a_machine, a_capacity, array);
   // Reinsertion moves entries without touching the write barrier: nothing is lost.
   // Under an unfinished trace every entry may land in a node already passed,
   // so all of them are shaded.
   gmGarbageCollector& gc = a_machine->GetGC();
   const bool shade = m_traceCursor > 0 && gc.IsRunning();
-  for (int32_t i = 0; i < oldCapacity; ++i) {
-    if (old[i].m_key.m_type == GM_NULL) continue;
+  if (oldValues && array) {
+    // Nodes stay where they were.
+    std::memcpy(static_cast<void*>(m_values), oldValues, ValueBytes(oldCapacity < a_capacity ? oldCapacity : a_capacity));
+    m_count = count;
     if (shade) {
-      gc.ShadeVariable(old[i].m_key);
-      gc.ShadeVariable(old[i].m_value);
+      for (int32_t i = 0; i < m_capacity; ++i) gc.ShadeVariable(m_values[i]);
     }
-    Insert(a_machine, old[i].m_key, old[i].m_value);
+  } else if (oldValues) {
+    m_count = 0;
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+      const gmVariable& value = oldValues[i];
+      if (value.m_type == GM_NULL) continue;
+      if (shade) gc.ShadeVariable(value);  // the key is an int
+      Insert(a_machine, gmVariable::Int(i), value);
+    }
+  } else {
+    m_count = 0;
+    for (int32_t i = 0; i < oldCapacity; ++i) {
+      const gmTableNode& node = oldNodes[i];
+      if (node.m_key.m_type == GM_NULL) continue;
+      if (shade) {
+        gc.ShadeVariable(node.m_key);
+        gc.ShadeVariable(node.m_value);
+      }
+      if (array) {
+        m_values[node.m_key.m_int] = node.m_value;
+        ++m_count;
+      } else {
+        // Fewer entries than nodes: the cursor always finds an empty one.
+        PlaceNode(a_machine, node.m_key, node.m_value);
+        while (m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
+      }
+    }
   }
+  // Every node above the highest empty one is taken: the cursor the
+  // reinsertions would have left.
+  if (array) FindFree(a_machine);
   if (m_traceCursor > m_capacity) m_traceCursor = m_capacity;
-  a_machine->GetHeap().Free(old, sizeof(gmTableNode) * size_t(oldCapacity));
+  if (oldValues) {
+    a_machine->GetHeap().FreeCounted(oldValues, ValueBytes(oldCapacity), NodeBytes(oldCapacity));
+  } else {
+    a_machine->GetHeap().Free(oldNodes, NodeBytes(oldCapacity));
+  }
 }
 
 bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) const {
   int i = a_pos == GM_TABLE_ITER_START ? 0 : a_pos;
   if (i >= 0) {
     for (; i < m_capacity; ++i) {
-      const gmTableNode& node = m_nodes[i];
-      if (node.m_key.m_type != GM_NULL) {
+      if (m_values) {
+        if (m_values[i].m_type == GM_NULL) continue;
+        if (a_key) a_key->SetInt(i);
+        if (a_value) *a_value = m_values[i];
+      } else {
+        const gmTableNode& node = m_nodes[i];
+        if (node.m_key.m_type == GM_NULL) continue;
         if (a_key) *a_key = node.m_key;
         if (a_value) *a_value = node.m_value;
-        a_pos = i + 1;
-        return true;
       }
+      a_pos = i + 1;
+      return true;
     }
   }
   a_pos = GM_TABLE_ITER_END;
@@ -176,16 +328,14 @@ bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) 
 gmTableObject* gmTableObject::Duplicate(gmMachine* a_machine) const {
   gmTableObject* copy = a_machine->GetHeap().AllocTable();
   if (m_capacity == 0) return copy;
-  copy->Allocate(a_machine, m_capacity);
-  for (int32_t i = 0; i < m_capacity; ++i) {
-    if (m_nodes[i].m_key.m_type != GM_NULL) copy->Set(a_machine, m_nodes[i].m_key, m_nodes[i].m_value);
-  }
+  copy->Allocate(a_machine, m_capacity, m_values != nullptr);
+  gmVariable key, value;
+  for (int pos = GM_TABLE_ITER_START; Iterate(pos, &key, &value);) copy->Set(a_machine, key, value);
   return copy;
 }
 
 void gmTableObject::Destruct(gmMachine* a_machine) {
-  a_machine->GetHeap().Free(m_nodes, sizeof(gmTableNode) * size_t(m_capacity));
-  m_nodes = nullptr;
+  FreeNodes(a_machine);
   m_capacity = 0;
   m_count = 0;
 }
@@ -197,22 +347,38 @@ void gmTableObject::Destruct(gmMachine* a_machine) {
 int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, bool& a_finished) {
   int work = 1;
   int32_t i = m_traceCursor < m_capacity ? m_traceCursor : 0;
-  for (; i < m_capacity; ++i) {
-    const gmTableNode& node = m_nodes[i];
-    if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
-      a_gc->MarkObject(node.m_key.GetObject());
-      ++work;
+  const int32_t capacity = m_capacity;
+  // The budget is looked at after each node; it changes only where a
+  // reference is marked, and is spent at the start only when a_workLeft <= 1.
+  // At least one node per call, so every increment makes progress.
+  int32_t end = work >= a_workLeft && i + 1 < capacity ? i + 1 : capacity;
+  if (const gmVariable* values = m_values) {
+    // Int keys: only the values can be references.
+    for (; i < end; ++i) {
+      if (values[i].m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(values[i].GetObject());
+        if (++work >= a_workLeft && i + 1 < capacity) end = i + 1;
+      }
     }
-    if (node.m_value.m_type > GM_LAST_VALUE_TYPE) {
-      a_gc->MarkObject(node.m_value.GetObject());
-      ++work;
+  } else {
+    const gmTableNode* nodes = m_nodes;
+    for (; i < end; ++i) {
+      const gmTableNode& node = nodes[i];
+      if (node.m_key.m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(node.m_key.GetObject());
+        ++work;
+      }
+      if (node.m_value.m_type > GM_LAST_VALUE_TYPE) {
+        a_gc->MarkObject(node.m_value.GetObject());
+        ++work;
+      }
+      if (work >= a_workLeft && i + 1 < capacity) end = i + 1;
     }
-    // At least one node per call, so every increment makes progress.
-    if (work >= a_workLeft && i + 1 < m_capacity) {
-      m_traceCursor = i + 1;
-      a_finished = false;
-      return work;
-    }
+  }
+  if (i < capacity) {
+    m_traceCursor = i;
+    a_finished = false;
+    return work;
   }
   m_traceCursor = 0;
   a_finished = true;

@@ -5,11 +5,21 @@
 // word 1 >> 2, any other key as word 1; the main node is hash & (capacity - 1).
 // Iteration walks the node array in index order, which scripts can see.
 //
+// Array form: while every entry is an int key k < capacity lying in node k
+// (its own main node), the node array is fully determined by which keys are
+// present, so the table keeps only the values (a null value is an empty node)
+// and leaves keys and links implicit. It behaves exactly as the node array it
+// stands for: same capacity, free cursor, growth, iteration and counted
+// memory (the block is counted as the node array would be). An insertion that
+// would put an entry anywhere else turns it into the node form first; a
+// rebuild whose keys all fit takes the array form again.
+//
 //   Get(key)                      value or null
 //   Set(machine, key, value)      null value removes; null key does nothing
 //   Count(), Capacity()
 //   Iterate(pos, &key, &value)    pos starts at -2 (GM_TABLE_ITER_START), ends at -1
 //   Duplicate(machine)            shallow copy (create it through gmHeap::AllocTable)
+//   Nodes()[i], FreeCursor()      the node layout, in either form (tests, tools)
 #pragma once
 
 #include <cstdint>
@@ -25,10 +35,36 @@ struct gmTableNode {
   int32_t m_next;  // index of the next node of the chain, -1 at the end
 };
 
+// Read-only view of a table's nodes as the node form lays them out.
+class gmTableNodes {
+ public:
+  gmTableNodes(const gmTableNode* a_nodes, const gmVariable* a_values) : m_nodes(a_nodes), m_values(a_values) {}
+  gmTableNode operator[](int a_index) const {
+    if (m_nodes) return m_nodes[a_index];
+    gmTableNode node;
+    if (m_values[a_index].m_type == GM_NULL) {
+      node.m_key = gmVariable::Null();
+      node.m_value = gmVariable::Null();
+    } else {
+      node.m_key = gmVariable::Int(a_index);
+      node.m_value = m_values[a_index];
+    }
+    node.m_key.SetHigh(0.0f, 0.0f);
+    node.m_next = -1;
+    return node;
+  }
+
+ private:
+  const gmTableNode* m_nodes;
+  const gmVariable* m_values;
+};
+
 class gmTableObject final : public gmObject {
  public:
   gmVariable Get(const gmVariable& a_key) const {
-    if (m_capacity == 0 || a_key.m_type == GM_NULL) return gmVariable::Null();
+    // An empty node's value in the array is null (type and word 1 zero).
+    if (InArray(a_key)) return m_values[a_key.m_int];
+    if (!m_nodes || a_key.m_type == GM_NULL) return gmVariable::Null();
     int32_t n = MainNode(a_key);
     do {
       const gmTableNode& node = m_nodes[n];
@@ -38,24 +74,27 @@ class gmTableObject final : public gmObject {
     return gmVariable::Null();
   }
   // Reads the slot of a key without copying; null pointer when absent.
-  const gmVariable* Find(const gmVariable& a_key) const;
-  // The value slot of a key the table holds, for overwriting it in place
-  // (the caller shades the old value, as Set does); null when absent.
-  gmVariable* ValueSlot(const gmVariable& a_key) {
-    if (m_capacity == 0 || a_key.m_type == GM_NULL) return nullptr;
+  const gmVariable* Find(const gmVariable& a_key) const {
+    if (InArray(a_key)) return m_values[a_key.m_int].m_type != GM_NULL ? &m_values[a_key.m_int] : nullptr;
+    if (!m_nodes || a_key.m_type == GM_NULL) return nullptr;
     int32_t n = MainNode(a_key);
     do {
-      gmTableNode& node = m_nodes[n];
+      const gmTableNode& node = m_nodes[n];
       if (node.m_key.SameKey(a_key)) return &node.m_value;
       n = node.m_next;
     } while (n >= 0);
     return nullptr;
   }
+  // The value slot of a key the table holds, for overwriting it in place
+  // (the caller shades the old value, as Set does); null when absent.
+  gmVariable* ValueSlot(const gmVariable& a_key) { return const_cast<gmVariable*>(Find(a_key)); }
 
   void Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
 
   int Count() const { return m_count; }
   int Capacity() const { return m_capacity; }
+  // True while the table keeps only values (see the top of this file).
+  bool IsArrayForm() const { return m_arrayLimit != 0; }
 
   // Next entry at or after a_pos; false (a_pos = -1) when there is none.
   bool Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) const;
@@ -63,7 +102,7 @@ class gmTableObject final : public gmObject {
   gmTableObject* Duplicate(gmMachine* a_machine) const;
 
   // Node access for tests and tools that show the layout.
-  const gmTableNode* Nodes() const { return m_nodes; }
+  gmTableNodes Nodes() const { return gmTableNodes(m_nodes, m_values); }
   int FreeCursor() const { return m_free; }
 
   void Destruct(gmMachine* a_machine) override;
@@ -77,15 +116,31 @@ class gmTableObject final : public gmObject {
  private:
   static constexpr int32_t kMaxCapacity = 1 << 28;
   int32_t MainNode(const gmVariable& a_key) const { return int32_t(Hash(a_key) & uint32_t(m_capacity - 1)); }
-  void Allocate(gmMachine* a_machine, int32_t a_capacity);
-  // Insertion of a key known to be absent; a_barrier false while rebuilding.
+  void SetEntry(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
+  // An int key with its own node in the array form (never in the node form).
+  bool InArray(const gmVariable& a_key) const {
+    return a_key.m_type == GM_INT && uint32_t(a_key.m_int) < m_arrayLimit;
+  }
+  // A new node array (a_array: values only), all empty, free cursor on the last node.
+  void Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_array);
+  void FreeNodes(gmMachine* a_machine);
+  // Array form to node form, nothing moving.
+  void ToNodeForm(gmMachine* a_machine);
+  // Insertion of a key known to be absent (either form; one that does not
+  // fit the array turns it into the node form).
   void Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
+  // Node form: the entry into its main node or, when that is taken, the free
+  // cursor's node (which must be empty); the cursor is left where it is.
+  void PlaceNode(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
   void Resize(gmMachine* a_machine, int32_t a_capacity);
   void FindFree(gmMachine* a_machine);
   // An entry moved to another node while a trace of this table is unfinished.
   void ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_node);
 
+  // At most one of the two is set: the node form or the array form.
   gmTableNode* m_nodes = nullptr;
+  gmVariable* m_values = nullptr;
+  uint32_t m_arrayLimit = 0;  // the capacity in the array form, else 0
   int32_t m_capacity = 0;
   int32_t m_count = 0;
   int32_t m_free = -1;

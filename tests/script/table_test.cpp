@@ -30,7 +30,7 @@ class Table : public ::testing::Test, public ScriptFixtureBase {
   // and the free cursor (when inside the array) is on an empty node.
   void CheckInvariants(const gmTableObject* tbl) {
     const int cap = tbl->Capacity();
-    const gmTableNode* nodes = tbl->Nodes();
+    const gmTableNodes nodes = tbl->Nodes();
     int occupied = 0;
     for (int i = 0; i < cap; ++i) {
       const gmTableNode& n = nodes[i];

@@ -76,4 +76,107 @@ TEST(TableTrace, EntriesMovedDuringAnUnfinishedTraceStayAlive) {
     EXPECT_GT(g_destroyed.size(), 0u);
 }
 
+// The same for tables of int keys, which keep only their values while every
+// key lies in its own node: growth, removal, halving and keys of other kinds
+// (turning the table into the node form and, at a rebuild, back) while a
+// trace of it is unfinished. At the end, what it no longer holds is gone and
+// what it holds is not.
+TEST(TableTrace, IntKeyedTablesKeepTheirValuesThroughFormChanges) {
+    struct Scenario {
+        const char* m_name;
+        int m_foreignPercent;  // keys of other kinds or beyond the capacity
+        int m_removePercent;
+    };
+    const Scenario scenarios[] = {
+        {"int keys inside the capacity", 0, 30},
+        {"now and then other keys", 3, 35},
+        {"thinning out", 1, 70},
+    };
+    for (const Scenario& sc : scenarios) {
+        SCOPED_TRACE(sc.m_name);
+        g_destroyed.clear();
+        gmMachine m;
+        const int type = m.NewUserType("Probe");
+        m.GetTypes().SetCallbacks(type, nullptr, Record, nullptr);
+        gmTableObject* t = m.AllocTableObject();
+        m.GetGlobals()->Set(&m, gmVariable::Int(1), gmVariable::Table(t));
+        uintptr_t nextId = 1;
+        auto probe = [&] { return gmVariable::User(m.AllocUserObject(reinterpret_cast<void*>(nextId++), type)); };
+        auto idOf = [](const gmVariable& v) { return reinterpret_cast<uintptr_t>(v.GetUserObject()->m_user); };
+        uint32_t rng = 11;
+        auto next = [&] {
+            rng = rng * 1664525u + 1013904223u;
+            return rng >> 8;
+        };
+        // Keys of other kinds come in spans of rounds and are all removed
+        // after each span, so that the table can take the array form again.
+        std::vector<gmVariable> foreign;
+        bool foreignSpan = false;
+        auto key = [&]() -> gmVariable {
+            if (foreignSpan && int(next() % 100) < sc.m_foreignPercent) {
+                switch (next() % 3) {
+                    case 0: foreign.push_back(probe()); break;  // a reference key
+                    case 1: foreign.push_back(gmVariable::Float(float(next() % 64))); break;
+                    default: foreign.push_back(gmVariable::Int(int(next() % 100000) - 50000)); break;
+                }
+                return foreign.back();
+            }
+            const int c = t->Capacity() > 0 ? t->Capacity() : 4;
+            return gmVariable::Int(int(next() % uint32_t(c)));
+        };
+        int arrayRounds = 0, nodeRounds = 0;
+        for (int round = 0; round < 1500; ++round) {
+            if (!m.GetGC().IsRunning()) m.GetGC().StartCycle();
+            m.GetGC().Increment(29, 5);
+            foreignSpan = round / 100 % 2 == 1;
+            if (!foreignSpan) {
+                for (const gmVariable& f : foreign) t->Set(&m, f, gmVariable::Null());
+                foreign.clear();
+            }
+            for (int k = 0; k < 6; ++k) {
+                gmVariable a = key();
+                if (int(next() % 100) < sc.m_removePercent) {
+                    // An existing entry, by walking to it.
+                    int pos = GM_TABLE_ITER_START;
+                    gmVariable found;
+                    for (int skip = int(next() % 40); t->Iterate(pos, &found, nullptr) && skip > 0; --skip) {
+                    }
+                    if (pos != GM_TABLE_ITER_END) a = found;
+                    gmVariable va = t->Get(a);
+                    t->Set(&m, a, gmVariable::Null());
+                    // Sometimes the entry moves to another key.
+                    if (!va.IsNull() && next() % 2) t->Set(&m, key(), va);
+                } else {
+                    t->Set(&m, a, probe());
+                }
+            }
+            (t->IsArrayForm() ? arrayRounds : nodeRounds) += 1;
+            int pos = GM_TABLE_ITER_START;
+            gmVariable k, v;
+            while (t->Iterate(pos, &k, &v)) {
+                ASSERT_EQ(g_destroyed.count(idOf(v)), 0u) << "round " << round;
+                if (k.m_type == type) {
+                    ASSERT_EQ(g_destroyed.count(idOf(k)), 0u) << "round " << round;
+                }
+            }
+        }
+        EXPECT_GT(arrayRounds, 100);
+        if (sc.m_foreignPercent > 0) {
+            EXPECT_GT(nodeRounds, 100);
+        }
+        // Two full collections: the first may only finish the running cycle.
+        m.GetGC().FullCollect();
+        m.GetGC().FullCollect();
+        std::set<uintptr_t> held;
+        int pos = GM_TABLE_ITER_START;
+        gmVariable k, v;
+        while (t->Iterate(pos, &k, &v)) {
+            held.insert(idOf(v));
+            if (k.m_type == type) held.insert(idOf(k));
+        }
+        EXPECT_EQ(g_destroyed.size() + held.size(), size_t(nextId - 1));
+        for (uintptr_t id : held) EXPECT_EQ(g_destroyed.count(id), 0u);
+    }
+}
+
 }  // namespace
