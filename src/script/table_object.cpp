@@ -37,13 +37,11 @@ void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_ar
     // Empty: type and word 1 zero (a null value as scripts compare it).
     std::memset(static_cast<void*>(values), 0, ValueBytes(a_capacity));
     m_values = values;
-    m_nodes = nullptr;
     m_arrayLimit = uint32_t(a_capacity);
   } else {
     gmTableNode* nodes = static_cast<gmTableNode*>(heap.Alloc(NodeBytes(a_capacity)));
     for (int32_t i = 0; i < a_capacity; ++i) std::memcpy(static_cast<void*>(&nodes[i]), &kEmptyNode, sizeof kEmptyNode);
     m_nodes = nodes;
-    m_values = nullptr;
     m_arrayLimit = 0;
   }
   m_capacity = a_capacity;
@@ -52,7 +50,7 @@ void gmTableObject::Allocate(gmMachine* a_machine, int32_t a_capacity, bool a_ar
 
 void gmTableObject::FreeNodes(gmMachine* a_machine) {
   gmHeap& heap = a_machine->GetHeap();
-  if (m_values) {
+  if (m_arrayLimit) {
     heap.FreeCounted(m_values, ValueBytes(m_capacity), NodeBytes(m_capacity));
   } else if (m_nodes) {
     heap.Free(m_nodes, NodeBytes(m_capacity));
@@ -99,7 +97,7 @@ void gmTableObject::SetEntry(gmMachine* a_machine, const gmVariable& a_key, cons
     Allocate(a_machine, 4, a_key.m_type == GM_NULL || (a_key.m_type == GM_INT && uint32_t(a_key.m_int) < 4));
   }
   if (a_key.m_type == GM_NULL) return;
-  if (m_values) {
+  if (m_arrayLimit) {
     // A key in the array is in its own node or absent; any other key is absent.
     if (InArray(a_key) && m_values[a_key.m_int].m_type != GM_NULL) {
       gmVariable& slot = m_values[a_key.m_int];
@@ -160,7 +158,7 @@ void gmTableObject::ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_no
 void gmTableObject::Insert(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value) {
   // A growth that failed (out of memory) left no free node: try again first.
   if (m_free < 0) FindFree(a_machine);
-  if (m_values) {
+  if (m_arrayLimit) {
     if (InArray(a_key)) {
       // Its own node, empty since the key is absent.
       m_values[a_key.m_int] = a_value;
@@ -210,7 +208,7 @@ void gmTableObject::PlaceNode(gmMachine* a_machine, const gmVariable& a_key, con
 void gmTableObject::FindFree(gmMachine* a_machine) {
   if (m_count == m_capacity) {
     m_free = -1;  // every node taken: the walk would pass the first one
-  } else if (m_values) {
+  } else if (m_arrayLimit) {
     while (m_free >= 0 && m_values[m_free].m_type != GM_NULL) --m_free;
   } else {
     while (m_free >= 0 && m_nodes[m_free].m_key.m_type != GM_NULL) --m_free;
@@ -222,7 +220,7 @@ void gmTableObject::FindFree(gmMachine* a_machine) {
     Resize(a_machine, c * 2);
   } else if (n > c / 4 || c < 5) {
     for (int32_t i = c - 1; i >= 0; --i) {
-      if (m_values ? m_values[i].m_type == GM_NULL : m_nodes[i].m_key.m_type == GM_NULL) {
+      if (m_arrayLimit ? m_values[i].m_type == GM_NULL : m_nodes[i].m_key.m_type == GM_NULL) {
         m_free = i;
         return;
       }
@@ -240,7 +238,7 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
   // its own node, which no earlier key can have taken: when every key is one,
   // the rebuilt table is an array with the entries where they were.
   bool array = true;
-  if (m_values) {
+  if (m_arrayLimit) {
     for (int32_t i = a_capacity; i < m_capacity && array; ++i) array = m_values[i].m_type == GM_NULL;
   } else {
     for (int32_t i = 0; i < m_capacity && array; ++i) {
@@ -248,8 +246,8 @@ void gmTableObject::Resize(gmMachine* a_machine, int32_t a_capacity) {
       array = key.m_type == GM_NULL || (key.m_type == GM_INT && uint32_t(key.m_int) < uint32_t(a_capacity));
     }
   }
-  gmTableNode* oldNodes = m_nodes;
-  gmVariable* oldValues = m_values;
+  gmTableNode* oldNodes = m_arrayLimit ? nullptr : m_nodes;
+  gmVariable* oldValues = m_arrayLimit ? m_values : nullptr;
   const int32_t oldCapacity = m_capacity;
   const int32_t count = m_count;
   Allocate(a_machine, a_capacity, array);
@@ -307,7 +305,7 @@ bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) 
   int i = a_pos == GM_TABLE_ITER_START ? 0 : a_pos;
   if (i >= 0) {
     for (; i < m_capacity; ++i) {
-      if (m_values) {
+      if (m_arrayLimit) {
         if (m_values[i].m_type == GM_NULL) continue;
         if (a_key) a_key->SetInt(i);
         if (a_value) *a_value = m_values[i];
@@ -328,7 +326,7 @@ bool gmTableObject::Iterate(int& a_pos, gmVariable* a_key, gmVariable* a_value) 
 gmTableObject* gmTableObject::Duplicate(gmMachine* a_machine) const {
   gmTableObject* copy = a_machine->GetHeap().AllocTable();
   if (m_capacity == 0) return copy;
-  copy->Allocate(a_machine, m_capacity, m_values != nullptr);
+  copy->Allocate(a_machine, m_capacity, m_arrayLimit != 0);
   gmVariable key, value;
   for (int pos = GM_TABLE_ITER_START; Iterate(pos, &key, &value);) copy->Set(a_machine, key, value);
   return copy;
@@ -352,7 +350,8 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, b
   // reference is marked, and is spent at the start only when a_workLeft <= 1.
   // At least one node per call, so every increment makes progress.
   int32_t end = work >= a_workLeft && i + 1 < capacity ? i + 1 : capacity;
-  if (const gmVariable* values = m_values) {
+  if (m_arrayLimit) {
+    const gmVariable* values = m_values;
     // Int keys: only the values can be references.
     for (; i < end; ++i) {
       if (values[i].m_type > GM_LAST_VALUE_TYPE) {
@@ -384,3 +383,7 @@ int gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, int a_workLeft, b
   a_finished = true;
   return work;
 }
+
+// Every script table is one of these cells: the array form must not make
+// them bigger.
+static_assert(sizeof(gmTableObject) <= 56, "a table cell grew");

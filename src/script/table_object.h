@@ -64,7 +64,7 @@ class gmTableObject final : public gmObject {
   gmVariable Get(const gmVariable& a_key) const {
     // An empty node's value in the array is null (type and word 1 zero).
     if (InArray(a_key)) return m_values[a_key.m_int];
-    if (!m_nodes || a_key.m_type == GM_NULL) return gmVariable::Null();
+    if (m_arrayLimit || !m_nodes || a_key.m_type == GM_NULL) return gmVariable::Null();
     int32_t n = MainNode(a_key);
     do {
       const gmTableNode& node = m_nodes[n];
@@ -76,7 +76,7 @@ class gmTableObject final : public gmObject {
   // Reads the slot of a key without copying; null pointer when absent.
   const gmVariable* Find(const gmVariable& a_key) const {
     if (InArray(a_key)) return m_values[a_key.m_int].m_type != GM_NULL ? &m_values[a_key.m_int] : nullptr;
-    if (!m_nodes || a_key.m_type == GM_NULL) return nullptr;
+    if (m_arrayLimit || !m_nodes || a_key.m_type == GM_NULL) return nullptr;
     int32_t n = MainNode(a_key);
     do {
       const gmTableNode& node = m_nodes[n];
@@ -102,7 +102,9 @@ class gmTableObject final : public gmObject {
   gmTableObject* Duplicate(gmMachine* a_machine) const;
 
   // Node access for tests and tools that show the layout.
-  gmTableNodes Nodes() const { return gmTableNodes(m_nodes, m_values); }
+  gmTableNodes Nodes() const {
+    return m_arrayLimit ? gmTableNodes(nullptr, m_values) : gmTableNodes(m_nodes, nullptr);
+  }
   int FreeCursor() const { return m_free; }
 
   void Destruct(gmMachine* a_machine) override;
@@ -137,10 +139,14 @@ class gmTableObject final : public gmObject {
   // An entry moved to another node while a trace of this table is unfinished.
   void ShadeMoved(gmGarbageCollector& a_gc, const gmTableNode& a_node);
 
-  // At most one of the two is set: the node form or the array form.
-  gmTableNode* m_nodes = nullptr;
-  gmVariable* m_values = nullptr;
+  // First, so it fills the space after the object header: a table cell stays
+  // as small as before the array form.
   uint32_t m_arrayLimit = 0;  // the capacity in the array form, else 0
+  // The node form's nodes, or the array form's values (m_arrayLimit says which).
+  union {
+    gmTableNode* m_nodes = nullptr;
+    gmVariable* m_values;
+  };
   int32_t m_capacity = 0;
   int32_t m_count = 0;
   int32_t m_free = -1;
