@@ -39,6 +39,19 @@ enum gmFusedOp : uint32_t {
   // fused compare-and-branch)
   GM_FUSED_INT_OP,
   GM_FUSED_ONE_OP,
+  // The runs above that end in an int operator, followed by set_local c: the
+  // result goes straight into the local (x = a op b, x = a op k, ... op k).
+  GM_FUSED_LOCALS_OP_SET,
+  GM_FUSED_LOCAL_INT_OP_SET,
+  GM_FUSED_LOCAL_ONE_OP_SET,
+  GM_FUSED_INT_OP_SET,
+  GM_FUSED_ONE_OP_SET,
+  // get_local x, an operator on the value below and x
+  GM_FUSED_LOCAL_OP,
+  // get_local x, return_value
+  GM_FUSED_RETURN_LOCAL,
+  // push_null, get_global name: the `this` and function of a plain call
+  GM_FUSED_NULL_GLOBAL,
   GM_FUSED_END
 };
 
@@ -73,6 +86,18 @@ constexpr uint32_t GM_RUN_LOCAL_ONE_OP = 3;
 constexpr uint32_t GM_RUN_INT_K = 1;
 constexpr uint32_t GM_RUN_INT_OP = 2;
 constexpr uint32_t GM_RUN_ONE_OP = 1;
+// The *_SET runs: the operator word, then set_local and its local, found
+// from the operator word.
+constexpr uint32_t GM_RUN_SET_AFTER_OP = 1;
+constexpr uint32_t GM_RUN_SET_LOCAL = 2;
+constexpr uint32_t GM_RUN_SET_SIZE = 3;  // from the operator word to the end
+// LOCAL_OP: get_local x, operator. RETURN_LOCAL: get_local x, return_value.
+constexpr uint32_t GM_RUN_LOCAL_OP = 2;
+constexpr uint32_t GM_RUN_LOCAL_OP_SIZE = 3;
+// NULL_GLOBAL: push_null, get_global name.
+constexpr uint32_t GM_RUN_NULL_GLOBAL = 1;
+constexpr uint32_t GM_RUN_NULL_GLOBAL_NAME = 2;
+constexpr uint32_t GM_RUN_NULL_GLOBAL_SIZE = 3;
 // A compare-and-branch, counted from its comparison word (a run of its own,
 // or the operator word that ends one of the runs above): the
 // branch_if_zero, its target, and the word after it.

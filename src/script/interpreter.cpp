@@ -152,7 +152,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
         &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
         &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
-        &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP};
+        &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
+        &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
+        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL};
+    static_assert(GM_FUSED_END == GM_FUSED_NULL_GLOBAL + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -338,6 +341,90 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     sp->SetInt(k);  // otherwise the push, then the operator as stored
     ++sp;
     ip = opWord;
+    DISPATCH();
+  }
+  // The *_SET runs: an int result goes into the local named after the
+  // set_local that ends the run, with that instruction's write barrier.
+#define STORE_INT_LOCAL(opWord, value)                                                   \
+  do {                                                                                   \
+    gmVariable* dst_ = fp + int((opWord)[GM_RUN_SET_LOCAL]);                             \
+    if (dst_->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(dst_->GetObject()); \
+    dst_->SetInt(value);                                                                 \
+    ip = (opWord) + GM_RUN_SET_SIZE;                                                     \
+  } while (0)
+  L_FUSED_LOCALS_OP_SET: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& x = fp[int(run[GM_RUN_LOCAL])];
+    const gmVariable& y = fp[int(run[GM_RUN_SECOND_LOCAL])];
+    const uint32_t* opWord = run + GM_RUN_AFTER_LOCALS;
+    int32_t r;
+    if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(*opWord, x.m_int, y.m_int, &r)) {
+      STORE_INT_LOCAL(opWord, r);
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the rest as stored
+  }
+  L_FUSED_LOCAL_INT_OP_SET: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& local = fp[int(run[GM_RUN_LOCAL])];
+    const bool one = op == GM_FUSED_LOCAL_ONE_OP_SET;
+    const int32_t k = one ? 1 : int32_t(run[GM_RUN_LOCAL_INT_K]);
+    const uint32_t* opWord = run + (one ? GM_RUN_LOCAL_ONE_OP : GM_RUN_LOCAL_INT_OP);
+    int32_t r;
+    if (local.m_type == GM_INT && gmFusedIntOp(*opWord, local.m_int, k, &r)) {
+      STORE_INT_LOCAL(opWord, r);
+      DISPATCH();
+    }
+    *sp++ = local;  // otherwise one instruction at a time, from the push
+    ip = run + GM_RUN_AFTER_LOCAL;
+    DISPATCH();
+  }
+  L_FUSED_INT_OP_SET: {
+    const uint32_t* run = ip - 1;
+    const bool one = op == GM_FUSED_ONE_OP_SET;
+    const uint32_t* opWord = one ? run + GM_RUN_ONE_OP : run + GM_RUN_INT_OP;
+    const int32_t k = one ? 1 : int32_t(run[GM_RUN_INT_K]);
+    const gmVariable& a = sp[-1];
+    int32_t r;
+    if (a.m_type == GM_INT && gmFusedIntOp(*opWord, a.m_int, k, &r)) {
+      --sp;
+      STORE_INT_LOCAL(opWord, r);
+      DISPATCH();
+    }
+    sp->SetInt(k);  // otherwise the push, then the rest as stored
+    ++sp;
+    ip = opWord;
+    DISPATCH();
+  }
+#undef STORE_INT_LOCAL
+  // get_local x, then an operator on the value below and x.
+  L_FUSED_LOCAL_OP: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& y = fp[int(run[GM_RUN_LOCAL])];
+    gmVariable* a = sp - 1;
+    int32_t r;
+    if (a->m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(run[GM_RUN_LOCAL_OP], a->m_int, y.m_int, &r)) {
+      a->SetInt(r);
+      ip = run + GM_RUN_LOCAL_OP_SIZE;
+      DISPATCH();
+    }
+    *sp++ = y;  // otherwise the read, then the operator as stored
+    ip = run + GM_RUN_LOCAL_OP;
+    DISPATCH();
+  }
+  L_FUSED_RETURN_LOCAL: {
+    const uint32_t* run = ip - 1;
+    *sp = fp[int(run[GM_RUN_LOCAL])];
+    ++sp;
+    ip = run + GM_RUN_LOCAL_OP_SIZE;  // where return_value would have left it
+    goto do_return;
+  }
+  L_FUSED_NULL_GLOBAL: {
+    const uint32_t* run = ip - 1;
+    sp[0].SetNull();
+    sp[1] = m_globals->Get(NAME_VALUE(run[GM_RUN_NULL_GLOBAL_NAME]));
+    sp += 2;
+    ip = run + GM_RUN_NULL_GLOBAL_SIZE;
     DISPATCH();
   }
   L_FUSED_CMP_BZ: {
