@@ -26,6 +26,28 @@ inline void SetTableEntry(gmMachine* a_machine, gmTableObject* a_table, const gm
   }
 }
 
+// What an int result on its way to the top of the stack can meet next
+// (int_result in the interpreter): an int operator with the value below, a
+// constant operator run, a fused compare-and-branch, a store into a local.
+constexpr uint8_t kChainNone = 0;
+constexpr uint8_t kChainBinary = 1;
+constexpr uint8_t kChainConstant = 2;
+constexpr uint8_t kChainCompareBranch = 3;
+constexpr uint8_t kChainStore = 4;
+
+struct IntChainTable {
+  uint8_t m_kind[GM_FUSED_END] = {};
+  constexpr IntChainTable() {
+    for (uint32_t op = OP_ADD; op <= OP_NEQ; ++op) m_kind[op] = op == OP_BITINV ? kChainNone : kChainBinary;
+    for (uint32_t op = GM_FUSED_LT_BZ; op <= GM_FUSED_NEQ_BZ; ++op) m_kind[op] = kChainCompareBranch;
+    m_kind[GM_FUSED_INT_OP] = m_kind[GM_FUSED_ONE_OP] = kChainConstant;
+    m_kind[GM_FUSED_INT_OP_SET] = m_kind[GM_FUSED_ONE_OP_SET] = kChainConstant;
+    m_kind[OP_SET_LOCAL] = kChainStore;
+  }
+  constexpr uint8_t operator[](uint32_t a_op) const { return m_kind[a_op]; }
+};
+constexpr IntChainTable kIntChain;
+
 }  // namespace
 
 void gmMachine::LogCallStack(gmThread* a_thread) {
@@ -94,6 +116,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   int numArgs = 0;
   uint32_t callFlags = GM_FRAME_NONE;
   const uint32_t* callReturn = nullptr;  // where the frame of the next call returns to
+  int32_t acc = 0;  // an int result on its way to the top of the stack (int_result)
 
 #define SAVE()                             \
   do {                                     \
@@ -271,10 +294,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const gmVariable& y = fp[int(run[GM_RUN_SECOND_LOCAL])];
     int32_t r;
     if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(run[GM_RUN_AFTER_LOCALS], x.m_int, y.m_int, &r)) {
-      sp->SetInt(r);
-      ++sp;
+      acc = r;
       ip = run + GM_RUN_LOCALS_OP_SIZE;
-      DISPATCH();
+      goto int_result;
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the operator as stored
   }
@@ -306,10 +328,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         DISPATCH();
       }
       if (gmFusedIntOp(next, local.m_int, k, &r)) {
-        sp->SetInt(r);
-        ++sp;
+        acc = r;
         ip = opWord + 1;
-        DISPATCH();
+        goto int_result;
       }
     }
     *sp++ = local;  // otherwise one instruction at a time, from the push
@@ -333,9 +354,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         DISPATCH();
       }
       if (gmFusedIntOp(next, a->m_int, k, &r)) {
-        a->SetInt(r);
+        --sp;
+        acc = r;
         ip = opWord + 1;
-        DISPATCH();
+        goto int_result;
       }
     }
     sp->SetInt(k);  // otherwise the push, then the operator as stored
@@ -404,9 +426,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     gmVariable* a = sp - 1;
     int32_t r;
     if (a->m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(run[GM_RUN_LOCAL_OP], a->m_int, y.m_int, &r)) {
-      a->SetInt(r);
+      --sp;
+      acc = r;
       ip = run + GM_RUN_LOCAL_OP_SIZE;
-      DISPATCH();
+      goto int_result;
     }
     *sp++ = y;  // otherwise the read, then the operator as stored
     ip = run + GM_RUN_LOCAL_OP;
@@ -427,6 +450,58 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     ip = run + GM_RUN_NULL_GLOBAL_SIZE;
     DISPATCH();
   }
+  // The int result of a fused run (acc) belongs on top of the stack, at sp,
+  // and ip is at the next instruction. While that instruction is an int
+  // operator on the result, or stores it in a local, it is done here without
+  // a trip through the stack; anything else finds the result pushed.
+  int_result:
+    for (;;) {
+      const uint32_t w = *ip;
+      const uint8_t kind = kIntChain[w];
+      int32_t r;
+      if (kind == kChainBinary) {
+        // The value below is the operator's left operand.
+        if (sp[-1].m_type != GM_INT || !gmFusedIntOp(w, sp[-1].m_int, acc, &r)) break;
+        --sp;
+        acc = r;
+        ++ip;
+      } else if (kind == kChainConstant) {
+        const bool one = w == GM_FUSED_ONE_OP || w == GM_FUSED_ONE_OP_SET;
+        const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
+        const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
+        const uint32_t next = *opWord;
+        if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+          ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
+                                                                : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+          DISPATCH();
+        }
+        if (!gmFusedIntOp(next, acc, k, &r)) break;
+        acc = r;
+        if (w == GM_FUSED_INT_OP_SET || w == GM_FUSED_ONE_OP_SET) {
+          ip = opWord + GM_RUN_SET_AFTER_OP;  // on to its set_local
+        } else {
+          ip = opWord + 1;
+        }
+      } else if (kind == kChainCompareBranch) {
+        if (sp[-1].m_type != GM_INT) break;
+        --sp;
+        ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
+                                                                   : code + (ip[GM_RUN_CMP_TARGET] >> 2);
+        DISPATCH();
+      } else if (kind == kChainStore) {
+        gmVariable* local = fp + int(ip[1]);
+        if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+        local->SetInt(acc);
+        ip += 2;
+        DISPATCH();
+      } else {
+        break;
+      }
+    }
+    sp->SetInt(acc);
+    ++sp;
+    DISPATCH();
+
   L_FUSED_CMP_BZ: {
     const uint32_t* run = ip - 1;
     const gmVariable& x = sp[-2];
