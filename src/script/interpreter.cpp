@@ -459,6 +459,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const uint32_t w = *ip;
       const uint8_t kind = kIntChain[w];
       int32_t r;
+      if (kind == kChainNone) break;
       if (kind == kChainBinary) {
         // The value below is the operator's left operand.
         if (sp[-1].m_type != GM_INT || !gmFusedIntOp(w, sp[-1].m_int, acc, &r)) break;
@@ -488,14 +489,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
                                                                    : code + (ip[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
-      } else if (kind == kChainStore) {
+      } else {  // kChainStore
         gmVariable* local = fp + int(ip[1]);
         if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
         local->SetInt(acc);
         ip += 2;
         DISPATCH();
-      } else {
-        break;
       }
     }
     sp->SetInt(acc);
@@ -608,30 +607,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     gmVariable* a = sp - 2;
     const gmVariable& b = sp[-1];
     if (a->m_type == GM_INT && b.m_type == GM_INT) {
-      const int32_t x = a->m_int, y = b.m_int;
-      switch (op) {
-        case OP_ADD: a->SetInt(int32_t(uint32_t(x) + uint32_t(y))); --sp; DISPATCH();
-        case OP_SUB: a->SetInt(int32_t(uint32_t(x) - uint32_t(y))); --sp; DISPATCH();
-        case OP_MUL: a->SetInt(int32_t(uint32_t(x) * uint32_t(y))); --sp; DISPATCH();
-        case OP_LT: a->SetInt(x < y); --sp; DISPATCH();
-        case OP_GT: a->SetInt(x > y); --sp; DISPATCH();
-        case OP_LTE: a->SetInt(x <= y); --sp; DISPATCH();
-        case OP_GTE: a->SetInt(x >= y); --sp; DISPATCH();
-        case OP_EQ: a->SetInt(x == y); --sp; DISPATCH();
-        case OP_NEQ: a->SetInt(x != y); --sp; DISPATCH();
-        case OP_BITAND: a->SetInt(x & y); --sp; DISPATCH();
-        case OP_BITOR: a->SetInt(x | y); --sp; DISPATCH();
-        case OP_BITXOR: a->SetInt(x ^ y); --sp; DISPATCH();
-        case OP_SHIFTLEFT: a->SetInt(int32_t(uint32_t(x) << (uint32_t(y) & 31u))); --sp; DISPATCH();
-        case OP_SHIFTRIGHT: a->SetInt(x >> (uint32_t(y) & 31u)); --sp; DISPATCH();
-        case OP_DIV:
-          // Zero and -1 divisors take the general path with its rules.
-          if (y != 0 && y != -1) { a->SetInt(x / y); --sp; DISPATCH(); }
-          break;
-        case OP_MOD:
-          if (y != 0 && y != -1) { a->SetInt(x % y); --sp; DISPATCH(); }
-          break;
-        default: break;
+      // Zero and -1 divisors take the general path with its rules.
+      if (gmFusedIntOp(op, a->m_int, b.m_int, &acc)) {
+        sp -= 2;
+        goto int_result;
       }
     } else if (a->m_type == GM_FLOAT && b.m_type == GM_FLOAT) {
       const float x = a->m_float, y = b.m_float;
@@ -843,7 +822,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   L_SET_GLOBAL:
     --sp;
-    m_globals->Set(this, NAME_VALUE(*ip++), *sp);
+    SetTableEntry(this, m_globals, NAME_VALUE(*ip++), *sp);
     DISPATCH();
   L_PUSH_LENGTH: {
     const gmVariable& c = sp[-1];
