@@ -52,6 +52,8 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_RETURN_LOCAL,
   // push_null, get_global name: the `this` and function of a plain call
   GM_FUSED_NULL_GLOBAL,
+  // get_local container, get_local key, getind, set_local x
+  GM_FUSED_LOCALS_GETIND_SET,
   GM_FUSED_END
 };
 
@@ -69,6 +71,10 @@ constexpr uint32_t GM_RUN_SECOND_LOCAL = 3;
 constexpr uint32_t GM_RUN_AFTER_LOCALS = 4;
 constexpr uint32_t GM_RUN_GET_LOCAL2_SIZE = 4;
 constexpr uint32_t GM_RUN_LOCALS_OP_SIZE = 5;  // LOCALS_OP and LOCALS_GETIND
+// LOCALS_GETIND_SET: the set_local after the getind, and its local.
+constexpr uint32_t GM_RUN_GETIND_STORE = 5;
+constexpr uint32_t GM_RUN_GETIND_STORE_LOCAL = 6;
+constexpr uint32_t GM_RUN_GETIND_SET_SIZE = 7;
 // INC_LOCAL: get_local x, push_int1, add, set_local x. INC_LOCAL_BRANCH goes
 // on with branch target.
 constexpr uint32_t GM_RUN_INC_ADD = 3;

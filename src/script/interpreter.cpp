@@ -34,6 +34,7 @@ constexpr uint8_t kChainBinary = 1;
 constexpr uint8_t kChainConstant = 2;
 constexpr uint8_t kChainCompareBranch = 3;
 constexpr uint8_t kChainStore = 4;
+constexpr uint8_t kChainSetInd = 5;  // a store into a table, the result as the value
 
 struct IntChainTable {
   uint8_t m_kind[GM_FUSED_END] = {};
@@ -43,6 +44,7 @@ struct IntChainTable {
     m_kind[GM_FUSED_INT_OP] = m_kind[GM_FUSED_ONE_OP] = kChainConstant;
     m_kind[GM_FUSED_INT_OP_SET] = m_kind[GM_FUSED_ONE_OP_SET] = kChainConstant;
     m_kind[OP_SET_LOCAL] = kChainStore;
+    m_kind[OP_SETIND] = kChainSetInd;
   }
   constexpr uint8_t operator[](uint32_t a_op) const { return m_kind[a_op]; }
 };
@@ -177,8 +179,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
         &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
         &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
-        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL};
-    static_assert(GM_FUSED_END == GM_FUSED_NULL_GLOBAL + 1, "one dispatch entry per fused run");
+        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET};
+    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_SET + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -309,6 +311,19 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the getind as stored
+  }
+  L_FUSED_LOCALS_GETIND_SET: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& c = fp[int(run[GM_RUN_LOCAL])];
+    if (c.m_type == GM_TABLE) {
+      const gmVariable v = c.GetTableObject()->Get(fp[int(run[GM_RUN_SECOND_LOCAL])]);
+      gmVariable* local = fp + int(run[GM_RUN_GETIND_STORE_LOCAL]);
+      if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+      *local = v;
+      ip = run + GM_RUN_GETIND_SET_SIZE;
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the rest as stored
   }
   // get_local x, push_int k (or push_int1), then the operator word, which may
   // itself start a compare-and-branch.
@@ -489,11 +504,17 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
                                                                    : code + (ip[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
-      } else {  // kChainStore
+      } else if (kind == kChainStore) {
         gmVariable* local = fp + int(ip[1]);
         if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
         local->SetInt(acc);
         ip += 2;
+        DISPATCH();
+      } else {  // kChainSetInd: container and key below
+        if (sp[-2].m_type != GM_TABLE) break;
+        SetTableEntry(this, sp[-2].GetTableObject(), sp[-1], gmVariable::Int(acc));
+        sp -= 2;
+        ++ip;
         DISPATCH();
       }
     }

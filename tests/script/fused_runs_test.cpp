@@ -19,22 +19,20 @@ using namespace velm::bytecode;
 
 struct RunCase {
   const char* name;
-  std::vector<uint32_t> run;   // the run's words; local 0 holds 5, local 1 holds 2
-  std::vector<int32_t> below;  // ints pushed before the run is entered
-  uint32_t entry;              // word of the run the branch goes to (0: its start)
+  std::vector<uint32_t> run;  // the run's words; locals 0 = 5, 1 = 2, 3 = {2: 9}
+  std::vector<uint32_t> before;  // code run before the branch: what it leaves below
+  uint32_t entry;                // word of the run the branch goes to (0: its start)
   std::optional<int32_t> result;  // local 2 afterwards (null when empty)
 };
 
-// A root function: locals 0 = 5, 1 = 2, global "seed" = 2, the pushes, a
-// branch to the entry word, the run, then return local 2. The run starts at
-// *a_runStart (words).
+// A root function: locals 0 = 5, 1 = 2, 3 = a table {2: 9}, global "seed" =
+// 2, the code before the branch, a branch to the entry word, the run, then
+// return local 2. The run starts at *a_runStart (words).
 std::vector<uint32_t> Program(const RunCase& a_case, uint32_t* a_runStart) {
   std::vector<uint32_t> code = {OP_PUSH_INT, 5, OP_SET_LOCAL, 0, OP_PUSH_INT, 2, OP_SET_LOCAL, 1,
-                                OP_PUSH_INT, 2, OP_SET_GLOBAL, 0};
-  for (int32_t v : a_case.below) {
-    code.push_back(OP_PUSH_INT);
-    code.push_back(uint32_t(v));
-  }
+                                OP_PUSH_INT, 2, OP_SET_GLOBAL, 0, OP_PUSH_NEW_TABLE, OP_DUP, OP_PUSH_INT, 2,
+                                OP_PUSH_INT, 9, OP_SETIND, OP_SET_LOCAL, 3};
+  code.insert(code.end(), a_case.before.begin(), a_case.before.end());
   *a_runStart = uint32_t(code.size()) + 2;
   code.push_back(OP_BRANCH);
   code.push_back((*a_runStart + a_case.entry) * 4);
@@ -52,7 +50,7 @@ void Check(const RunCase& a_case, bool a_debugMode) {
   f.root = true;
   uint32_t runStart = 0;
   f.code = Program(a_case, &runStart);
-  f.numLocals = 3;
+  f.numLocals = 4;
   f.maxStack = 8;
   unit.functions.push_back(f);
   gmMachine machine;
@@ -81,27 +79,39 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
   const std::vector<uint32_t> localOp = {OP_GET_LOCAL, 1, OP_SUB, OP_SET_LOCAL, 2};
   const std::vector<uint32_t> returnLocal = {OP_GET_LOCAL, 0, OP_RETURN_VALUE};
   const std::vector<uint32_t> nullGlobal = {OP_PUSH_NULL, OP_GET_GLOBAL, 0, OP_POP, OP_SET_LOCAL, 2};
+  const std::vector<uint32_t> getindSet = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 1, OP_GETIND, OP_SET_LOCAL, 2};
+  // What the code before the branch leaves below: nothing, one int, two
+  // ints, a table, a table and a key.
+  const std::vector<uint32_t> none;
+  const std::vector<uint32_t> int40 = {OP_PUSH_INT, 40};
+  const std::vector<uint32_t> ints40and3 = {OP_PUSH_INT, 40, OP_PUSH_INT, 3};
+  const std::vector<uint32_t> table = {OP_GET_LOCAL, 3};
+  const std::vector<uint32_t> tableAndKey = {OP_GET_LOCAL, 3, OP_PUSH_INT, 7};
   const RunCase cases[] = {
-      {"get_local, get_local, sub, set_local", localsOpSet, {}, 0, 3},
-      {"get_local, get_local, sub, set_local", localsOpSet, {40}, 2, 38},
-      {"get_local, get_local, sub, set_local", localsOpSet, {40, 3}, 4, 37},
-      {"get_local, push_int, mul, set_local", localIntOpSet, {}, 0, 35},
-      {"get_local, push_int, mul, set_local", localIntOpSet, {40}, 2, 280},
-      {"get_local, push_int, mul, set_local", localIntOpSet, {40, 3}, 4, 120},
-      {"get_local, push_int1, sub, set_local", localOneOpSet, {}, 0, 4},
-      {"get_local, push_int1, sub, set_local", localOneOpSet, {40}, 2, 39},
-      {"get_local, push_int1, sub, set_local", localOneOpSet, {40, 3}, 3, 37},
-      {"push_int, mod, set_local", intOpSet, {40}, 0, 5},
-      {"push_int, mod, set_local", intOpSet, {40, 3}, 2, 1},
-      {"push_int, mod, set_local", intOpSet, {40}, 3, 40},
-      {"push_int1, add, set_local", oneOpSet, {40}, 0, 41},
-      {"push_int1, add, set_local", oneOpSet, {40, 3}, 1, 43},
-      {"get_local, sub", localOp, {40}, 0, 38},
-      {"get_local, sub", localOp, {40, 3}, 2, 37},
-      {"get_local, return_value", returnLocal, {}, 0, 5},
-      {"get_local, return_value", returnLocal, {40}, 2, 40},
-      {"push_null, get_global", nullGlobal, {}, 0, std::nullopt},
-      {"push_null, get_global", nullGlobal, {40}, 1, 40},
+      {"get_local, get_local, sub, set_local", localsOpSet, none, 0, 3},
+      {"get_local, get_local, sub, set_local", localsOpSet, int40, 2, 38},
+      {"get_local, get_local, sub, set_local", localsOpSet, ints40and3, 4, 37},
+      {"get_local, push_int, mul, set_local", localIntOpSet, none, 0, 35},
+      {"get_local, push_int, mul, set_local", localIntOpSet, int40, 2, 280},
+      {"get_local, push_int, mul, set_local", localIntOpSet, ints40and3, 4, 120},
+      {"get_local, push_int1, sub, set_local", localOneOpSet, none, 0, 4},
+      {"get_local, push_int1, sub, set_local", localOneOpSet, int40, 2, 39},
+      {"get_local, push_int1, sub, set_local", localOneOpSet, ints40and3, 3, 37},
+      {"push_int, mod, set_local", intOpSet, int40, 0, 5},
+      {"push_int, mod, set_local", intOpSet, ints40and3, 2, 1},
+      {"push_int, mod, set_local", intOpSet, int40, 3, 40},
+      {"push_int1, add, set_local", oneOpSet, int40, 0, 41},
+      {"push_int1, add, set_local", oneOpSet, ints40and3, 1, 43},
+      {"get_local, sub", localOp, int40, 0, 38},
+      {"get_local, sub", localOp, ints40and3, 2, 37},
+      {"get_local, return_value", returnLocal, none, 0, 5},
+      {"get_local, return_value", returnLocal, int40, 2, 40},
+      {"push_null, get_global", nullGlobal, none, 0, std::nullopt},
+      {"push_null, get_global", nullGlobal, int40, 1, 40},
+      {"get_local, get_local, getind, set_local", getindSet, none, 0, 9},
+      {"get_local, get_local, getind, set_local", getindSet, table, 2, 9},
+      {"get_local, get_local, getind, set_local", getindSet, tableAndKey, 4, std::nullopt},
+      {"get_local, get_local, getind, set_local", getindSet, int40, 5, 40},
   };
   for (const RunCase& c : cases) {
     Check(c, false);
