@@ -121,6 +121,9 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
       a_code[i] = branch ? GM_FUSED_INC_LOCAL_BRANCH : GM_FUSED_INC_LOCAL;
     } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_RETURN_VALUE) {
       a_code[i] = GM_FUSED_RETURN_LOCAL;
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_METHOD_NAME) && at[GM_RUN_METHOD_DUP] == OP_DUP &&
+               at[GM_RUN_METHOD_GETDOT] == OP_GETDOT) {
+      a_code[i] = GM_FUSED_LOCAL_METHOD;
     } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
                at[GM_RUN_AFTER_LOCALS] == OP_GETIND) {
       const bool store = has(GM_RUN_GETIND_STORE_LOCAL) && at[GM_RUN_GETIND_STORE] == OP_SET_LOCAL;

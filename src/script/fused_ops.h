@@ -54,6 +54,8 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_NULL_GLOBAL,
   // get_local container, get_local key, getind, set_local x
   GM_FUSED_LOCALS_GETIND_SET,
+  // get_local x, dup, getdot name: x and its method, ready for a call on x
+  GM_FUSED_LOCAL_METHOD,
   GM_FUSED_END
 };
 
@@ -100,6 +102,11 @@ constexpr uint32_t GM_RUN_SET_SIZE = 3;  // from the operator word to the end
 // LOCAL_OP: get_local x, operator. RETURN_LOCAL: get_local x, return_value.
 constexpr uint32_t GM_RUN_LOCAL_OP = 2;
 constexpr uint32_t GM_RUN_LOCAL_OP_SIZE = 3;
+// LOCAL_METHOD: get_local x, dup, getdot name.
+constexpr uint32_t GM_RUN_METHOD_DUP = 2;
+constexpr uint32_t GM_RUN_METHOD_GETDOT = 3;
+constexpr uint32_t GM_RUN_METHOD_NAME = 4;
+constexpr uint32_t GM_RUN_METHOD_SIZE = 5;
 // NULL_GLOBAL: push_null, get_global name.
 constexpr uint32_t GM_RUN_NULL_GLOBAL = 1;
 constexpr uint32_t GM_RUN_NULL_GLOBAL_NAME = 2;

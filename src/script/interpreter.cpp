@@ -35,6 +35,7 @@ constexpr uint8_t kChainConstant = 2;
 constexpr uint8_t kChainCompareBranch = 3;
 constexpr uint8_t kChainStore = 4;
 constexpr uint8_t kChainSetInd = 5;  // a store into a table, the result as the value
+constexpr uint8_t kChainSetThis = 6;  // a store into a member of `this`
 
 struct IntChainTable {
   uint8_t m_kind[GM_FUSED_END] = {};
@@ -45,6 +46,7 @@ struct IntChainTable {
     m_kind[GM_FUSED_INT_OP_SET] = m_kind[GM_FUSED_ONE_OP_SET] = kChainConstant;
     m_kind[OP_SET_LOCAL] = kChainStore;
     m_kind[OP_SETIND] = kChainSetInd;
+    m_kind[OP_SET_THIS_MEMBER] = kChainSetThis;
   }
   constexpr uint8_t operator[](uint32_t a_op) const { return m_kind[a_op]; }
 };
@@ -179,8 +181,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
         &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
         &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
-        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET};
-    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_SET + 1, "one dispatch entry per fused run");
+        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET,
+        &&L_FUSED_LOCAL_METHOD};
+    static_assert(GM_FUSED_END == GM_FUSED_LOCAL_METHOD + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -311,6 +314,25 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the getind as stored
+  }
+  // A method of a table in a local: the name the table holds, as getdot
+  // reads it; any other case goes on from the dup as stored.
+  L_FUSED_LOCAL_METHOD: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& self = fp[int(run[GM_RUN_LOCAL])];
+    sp[0] = self;
+    if (self.m_type == GM_TABLE) {
+      const gmVariable v = self.GetTableObject()->Get(NAME_VALUE(run[GM_RUN_METHOD_NAME]));
+      if (v.m_type != GM_NULL) {
+        sp[1] = v;
+        sp += 2;
+        ip = run + GM_RUN_METHOD_SIZE;
+        DISPATCH();
+      }
+    }
+    ++sp;
+    ip = run + GM_RUN_METHOD_DUP;
+    DISPATCH();
   }
   L_FUSED_LOCALS_GETIND_SET: {
     const uint32_t* run = ip - 1;
@@ -510,11 +532,17 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         local->SetInt(acc);
         ip += 2;
         DISPATCH();
-      } else {  // kChainSetInd: container and key below
+      } else if (kind == kChainSetInd) {  // container and key below
         if (sp[-2].m_type != GM_TABLE) break;
         SetTableEntry(this, sp[-2].GetTableObject(), sp[-1], gmVariable::Int(acc));
         sp -= 2;
         ++ip;
+        DISPATCH();
+      } else {  // kChainSetThis
+        const gmVariable& self = fp[-2];
+        if (self.m_type != GM_TABLE) break;
+        SetTableEntry(this, self.GetTableObject(), NAME_VALUE(ip[1]), gmVariable::Int(acc));
+        ip += 2;
         DISPATCH();
       }
     }

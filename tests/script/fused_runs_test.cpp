@@ -19,19 +19,20 @@ using namespace velm::bytecode;
 
 struct RunCase {
   const char* name;
-  std::vector<uint32_t> run;  // the run's words; locals 0 = 5, 1 = 2, 3 = {2: 9}
+  std::vector<uint32_t> run;  // the run's words; locals 0 = 5, 1 = 2, 3 = {2: 9, seed: 4}
   std::vector<uint32_t> before;  // code run before the branch: what it leaves below
   uint32_t entry;                // word of the run the branch goes to (0: its start)
   std::optional<int32_t> result;  // local 2 afterwards (null when empty)
 };
 
-// A root function: locals 0 = 5, 1 = 2, 3 = a table {2: 9}, global "seed" =
-// 2, the code before the branch, a branch to the entry word, the run, then
-// return local 2. The run starts at *a_runStart (words).
+// A root function: locals 0 = 5, 1 = 2, 3 = a table {2: 9, seed: 4}, global
+// "seed" = 2, the code before the branch, a branch to the entry word, the run,
+// then return local 2. The run starts at *a_runStart (words).
 std::vector<uint32_t> Program(const RunCase& a_case, uint32_t* a_runStart) {
   std::vector<uint32_t> code = {OP_PUSH_INT, 5, OP_SET_LOCAL, 0, OP_PUSH_INT, 2, OP_SET_LOCAL, 1,
                                 OP_PUSH_INT, 2, OP_SET_GLOBAL, 0, OP_PUSH_NEW_TABLE, OP_DUP, OP_PUSH_INT, 2,
-                                OP_PUSH_INT, 9, OP_SETIND, OP_SET_LOCAL, 3};
+                                OP_PUSH_INT, 9, OP_SETIND, OP_SET_LOCAL, 3, OP_GET_LOCAL, 3, OP_PUSH_INT, 4,
+                                OP_SETDOT, 0};
   code.insert(code.end(), a_case.before.begin(), a_case.before.end());
   *a_runStart = uint32_t(code.size()) + 2;
   code.push_back(OP_BRANCH);
@@ -87,6 +88,9 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
   const std::vector<uint32_t> ints40and3 = {OP_PUSH_INT, 40, OP_PUSH_INT, 3};
   const std::vector<uint32_t> table = {OP_GET_LOCAL, 3};
   const std::vector<uint32_t> tableAndKey = {OP_GET_LOCAL, 3, OP_PUSH_INT, 7};
+  const std::vector<uint32_t> method = {OP_GET_LOCAL, 3, OP_DUP, OP_GETDOT, 0, OP_SET_LOCAL, 2, OP_POP};
+  const std::vector<uint32_t> twoTables = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 3};
+  const std::vector<uint32_t> twoNewTables = {OP_PUSH_NEW_TABLE, OP_PUSH_NEW_TABLE};
   const RunCase cases[] = {
       {"get_local, get_local, sub, set_local", localsOpSet, none, 0, 3},
       {"get_local, get_local, sub, set_local", localsOpSet, int40, 2, 38},
@@ -112,6 +116,10 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
       {"get_local, get_local, getind, set_local", getindSet, table, 2, 9},
       {"get_local, get_local, getind, set_local", getindSet, tableAndKey, 4, std::nullopt},
       {"get_local, get_local, getind, set_local", getindSet, int40, 5, 40},
+      {"get_local, dup, getdot", method, none, 0, 4},
+      {"get_local, dup, getdot", method, int40, 2, std::nullopt},
+      {"get_local, dup, getdot", method, twoTables, 3, 4},
+      {"get_local, dup, getdot", method, twoNewTables, 3, std::nullopt},
   };
   for (const RunCase& c : cases) {
     Check(c, false);
