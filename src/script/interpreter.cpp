@@ -360,8 +360,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const uint32_t next = *opWord;
       int32_t r;
       if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
-        gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k, &r);
-        ip = r ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+        ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k) ? opWord + GM_RUN_CMP_SIZE
+                                                                       : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       if (gmFusedIntOp(next, local.m_int, k, &r)) {
@@ -385,9 +385,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const uint32_t next = *opWord;
       int32_t r;
       if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
-        gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k, &r);
+        const bool holds = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k);
         --sp;
-        ip = r ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+        ip = holds ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       if (gmFusedIntOp(next, a->m_int, k, &r)) {
