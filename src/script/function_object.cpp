@@ -124,6 +124,13 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
     } else if (op == OP_GET_LOCAL && has(GM_RUN_METHOD_NAME) && at[GM_RUN_METHOD_DUP] == OP_DUP &&
                at[GM_RUN_METHOD_GETDOT] == OP_GETDOT) {
       a_code[i] = GM_FUSED_LOCAL_METHOD;
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_KEEP_READS + GM_RUN_AFTER_LOCALS) &&
+               at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL && at[GM_RUN_KEEP_READS] == OP_GET_LOCAL &&
+               at[GM_RUN_KEEP_READS + GM_RUN_LOCAL] == at[GM_RUN_LOCAL] &&
+               at[GM_RUN_KEEP_READS + GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               at[GM_RUN_KEEP_READS + GM_RUN_SECOND_LOCAL] == at[GM_RUN_SECOND_LOCAL] &&
+               at[GM_RUN_KEEP_READS + GM_RUN_AFTER_LOCALS] == OP_GETIND) {
+      a_code[i] = GM_FUSED_LOCALS_GETIND_KEEP;
     } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
                at[GM_RUN_AFTER_LOCALS] == OP_GETIND) {
       const bool store = has(GM_RUN_GETIND_STORE_LOCAL) && at[GM_RUN_GETIND_STORE] == OP_SET_LOCAL;

@@ -56,6 +56,9 @@ enum gmFusedOp : uint32_t {
   GM_FUSED_LOCALS_GETIND_SET,
   // get_local x, dup, getdot name: x and its method, ready for a call on x
   GM_FUSED_LOCAL_METHOD,
+  // get_local container, get_local key, then the same two reads and getind:
+  // the element with its container and key left below for a store back
+  GM_FUSED_LOCALS_GETIND_KEEP,
   GM_FUSED_END
 };
 
@@ -73,6 +76,10 @@ constexpr uint32_t GM_RUN_SECOND_LOCAL = 3;
 constexpr uint32_t GM_RUN_AFTER_LOCALS = 4;
 constexpr uint32_t GM_RUN_GET_LOCAL2_SIZE = 4;
 constexpr uint32_t GM_RUN_LOCALS_OP_SIZE = 5;  // LOCALS_OP and LOCALS_GETIND
+// LOCALS_GETIND_KEEP: the second pair of reads (a LOCALS_GETIND run of its
+// own), and the word after the getind.
+constexpr uint32_t GM_RUN_KEEP_READS = 4;
+constexpr uint32_t GM_RUN_KEEP_SIZE = 9;
 // LOCALS_GETIND_SET: the set_local after the getind, and its local.
 constexpr uint32_t GM_RUN_GETIND_STORE = 5;
 constexpr uint32_t GM_RUN_GETIND_STORE_LOCAL = 6;

@@ -182,8 +182,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
         &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
         &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET,
-        &&L_FUSED_LOCAL_METHOD};
-    static_assert(GM_FUSED_END == GM_FUSED_LOCAL_METHOD + 1, "one dispatch entry per fused run");
+        &&L_FUSED_LOCAL_METHOD, &&L_FUSED_LOCALS_GETIND_KEEP};
+    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_KEEP + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -333,6 +333,20 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     ++sp;
     ip = run + GM_RUN_METHOD_DUP;
     DISPATCH();
+  }
+  L_FUSED_LOCALS_GETIND_KEEP: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& c = fp[int(run[GM_RUN_LOCAL])];
+    if (c.m_type == GM_TABLE) {
+      const gmVariable& k = fp[int(run[GM_RUN_SECOND_LOCAL])];
+      sp[2] = c.GetTableObject()->Get(k);
+      sp[0] = c;
+      sp[1] = k;
+      sp += 3;
+      ip = run + GM_RUN_KEEP_SIZE;
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the first two reads, then the rest as stored
   }
   L_FUSED_LOCALS_GETIND_SET: {
     const uint32_t* run = ip - 1;

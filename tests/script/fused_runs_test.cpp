@@ -91,6 +91,12 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
   const std::vector<uint32_t> method = {OP_GET_LOCAL, 3, OP_DUP, OP_GETDOT, 0, OP_SET_LOCAL, 2, OP_POP};
   const std::vector<uint32_t> twoTables = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 3};
   const std::vector<uint32_t> twoNewTables = {OP_PUSH_NEW_TABLE, OP_PUSH_NEW_TABLE};
+  // local 3 [local 1] = local 3 [local 1] + 1, then local 2 = local 3 [local 1].
+  const std::vector<uint32_t> update = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 1, OP_GET_LOCAL, 3, OP_GET_LOCAL, 1,
+                                        OP_GETIND,    OP_PUSH_INT1, OP_ADD, OP_SETIND, OP_GET_LOCAL, 3,
+                                        OP_GET_LOCAL, 1, OP_GETIND, OP_SET_LOCAL, 2};
+  const std::vector<uint32_t> tableKey7 = {OP_GET_LOCAL, 3, OP_PUSH_INT, 7};
+  const std::vector<uint32_t> tableKey7TableKey2 = {OP_GET_LOCAL, 3, OP_PUSH_INT, 7, OP_GET_LOCAL, 3, OP_PUSH_INT, 2};
   const RunCase cases[] = {
       {"get_local, get_local, sub, set_local", localsOpSet, none, 0, 3},
       {"get_local, get_local, sub, set_local", localsOpSet, int40, 2, 38},
@@ -120,6 +126,9 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
       {"get_local, dup, getdot", method, int40, 2, std::nullopt},
       {"get_local, dup, getdot", method, twoTables, 3, 4},
       {"get_local, dup, getdot", method, twoNewTables, 3, std::nullopt},
+      {"get_local, get_local, get_local, get_local, getind", update, none, 0, 10},
+      {"get_local, get_local, get_local, get_local, getind", update, tableKey7, 4, 9},
+      {"get_local, get_local, get_local, get_local, getind", update, tableKey7TableKey2, 8, 9},
   };
   for (const RunCase& c : cases) {
     Check(c, false);
