@@ -69,7 +69,7 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
         }
       }
     }
-    RemoveSignals(a_thread);
+    if (a_thread->m_signals) RemoveSignals(a_thread);
   }
   for (int i = 0; i < a_count; ++i) {
     if (a_values[i].IsNull()) return GM_BLOCK_NULL;
