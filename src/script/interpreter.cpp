@@ -1,6 +1,7 @@
 // The byte-code interpreter: runs one thread until it yields, sleeps, blocks,
 // finishes or fails. Instruction and stack positions live in locals and are
 // written back to the thread only around calls, hooks and errors.
+#include <cstddef>
 #include <cstring>
 
 #include "script/bytecode/opcodes.h"
@@ -24,6 +25,35 @@ inline void SetTableEntry(gmMachine* a_machine, gmTableObject* a_table, const gm
   } else {
     a_table->Set(a_machine, a_key, a_value);
   }
+}
+
+// Where get_global last found each name in the global table, by the name's
+// reference. Only a hint: the node it names is checked against the name on
+// every use (the globals change and grow at any time), so a stale entry, or
+// one left by another machine, just misses. One set per OS thread, as
+// machines may run on several.
+struct GlobalHint {
+  uint32_t m_name;
+  int32_t m_node;
+};
+constexpr uint32_t kGlobalHints = 256;
+thread_local GlobalHint t_globalHints[kGlobalHints];
+
+// A global's value, as m_globals->Get(name) gives it.
+inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
+  const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
+  GlobalHint& hint = t_globalHints[(a_name >> 2) & (kGlobalHints - 1)];
+  if (hint.m_name == a_name && hint.m_node < a_globals->Capacity()) {
+    const gmTableNode& node = a_globals->Nodes()[hint.m_node];
+    if (node.m_key.SameKey(key)) return node.m_value;
+  }
+  const gmVariable* slot = a_globals->Find(key);
+  if (!slot) return gmVariable::Null();
+  const auto* node =
+      reinterpret_cast<const gmTableNode*>(reinterpret_cast<const char*>(slot) - offsetof(gmTableNode, m_value));
+  hint.m_name = a_name;
+  hint.m_node = int32_t(node - a_globals->Nodes());
+  return *slot;
 }
 
 // What an int result on its way to the top of the stack can meet next
@@ -496,7 +526,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   L_FUSED_NULL_GLOBAL: {
     const uint32_t* run = ip - 1;
     sp[0].SetNull();
-    sp[1] = m_globals->Get(NAME_VALUE(run[GM_RUN_NULL_GLOBAL_NAME]));
+    sp[1] = ReadGlobal(m_globals, run[GM_RUN_NULL_GLOBAL_NAME]);
     sp += 2;
     ip = run + GM_RUN_NULL_GLOBAL_SIZE;
     DISPATCH();
@@ -880,7 +910,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_GET_GLOBAL:
-    *sp = m_globals->Get(NAME_VALUE(*ip++));
+    *sp = ReadGlobal(m_globals, *ip++);
     ++sp;
     DISPATCH();
   L_SET_GLOBAL:

@@ -136,4 +136,27 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
   }
 }
 
+// Global reads remember where they found a name; machines that hold the
+// same names in other places, or that come and go, still read their own.
+TEST(FusedRuns, GlobalReadsInSeveralMachines) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    gmMachine a;
+    gmMachine b;
+    ASSERT_EQ(a.RunText("global x = 1; global y = 10;"), 0);
+    ASSERT_EQ(b.RunText("for (i = 0; i < 50; i += 1) { globals()[\"g\" + i] = i; } global y = 20; global x = 2;"), 0);
+    const char* sum = "global r = 0; for (i = 0; i < 20; i += 1) { r = r + x + y; }";
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(a.RunText(sum), 0);
+      ASSERT_EQ(b.RunText(sum), 0);
+      EXPECT_EQ(a.GetGlobal("r").m_int, 220);
+      EXPECT_EQ(b.GetGlobal("r").m_int, 440);
+    }
+    ASSERT_EQ(a.RunText("global x = null; global r = 0; for (i = 0; i < 20; i += 1) { if (x) { r = r + 1; } }"), 0);
+    EXPECT_EQ(a.GetGlobal("r").m_int, 0);
+    EXPECT_EQ(a.GetLog(), std::vector<std::string>{});
+    EXPECT_EQ(b.GetLog(), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
