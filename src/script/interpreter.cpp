@@ -64,8 +64,8 @@ constexpr uint8_t kChainBinary = 1;
 constexpr uint8_t kChainConstant = 2;
 constexpr uint8_t kChainCompareBranch = 3;
 constexpr uint8_t kChainStore = 4;
-constexpr uint8_t kChainSetInd = 5;  // a store into a table, the result as the value
-constexpr uint8_t kChainSetThis = 6;  // a store into a member of `this`
+constexpr uint8_t kChainSetInd = 5;  // a store of the result into a container
+constexpr uint8_t kChainSetThis = 6;  // a store of the result into a member of `this`
 
 struct IntChainTable {
   uint8_t m_kind[GM_FUSED_END] = {};
@@ -576,18 +576,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         local->SetInt(acc);
         ip += 2;
         DISPATCH();
-      } else if (kind == kChainSetInd) {  // container and key below
-        if (sp[-2].m_type != GM_TABLE) break;
-        SetTableEntry(this, sp[-2].GetTableObject(), sp[-1], gmVariable::Int(acc));
-        sp -= 2;
+      } else {
+        // setind or set_this_member: the result pushed as the value, then
+        // straight on to the instruction without a dispatch.
+        sp->SetInt(acc);
+        ++sp;
         ++ip;
-        DISPATCH();
-      } else {  // kChainSetThis
-        const gmVariable& self = fp[-2];
-        if (self.m_type != GM_TABLE) break;
-        SetTableEntry(this, self.GetTableObject(), NAME_VALUE(ip[1]), gmVariable::Int(acc));
-        ip += 2;
-        DISPATCH();
+        if (kind == kChainSetInd) goto L_SETIND;
+        goto L_SET_THIS_MEMBER;
       }
     }
     sp->SetInt(acc);
