@@ -58,7 +58,8 @@ inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
 
 // What an int result on its way to the top of the stack can meet next
 // (int_result in the interpreter): an int operator with the value below, a
-// constant operator run, a fused compare-and-branch, a store into a local.
+// constant operator run, a fused compare-and-branch, or a store into a
+// local, a container or a member of `this`.
 constexpr uint8_t kChainNone = 0;
 constexpr uint8_t kChainBinary = 1;
 constexpr uint8_t kChainConstant = 2;
