@@ -109,14 +109,38 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
     auto has = [&](uint32_t a_k) { return i + a_k < a_words; };
     // A run starting with the second of two local reads (offsets from i).
     const uint32_t second = GM_RUN_AFTER_LOCAL;
+    // Whether the fusable operator at offset a_op is followed by set_local.
+    auto storedOp = [&](uint32_t a_op) {
+      return has(a_op + GM_RUN_SET_LOCAL) && gmIsFusableBinary(at[a_op]) &&
+             at[a_op + GM_RUN_SET_AFTER_OP] == OP_SET_LOCAL;
+    };
     if (op == OP_GET_LOCAL && has(GM_RUN_INC_STORE_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT1 &&
         at[GM_RUN_INC_ADD] == OP_ADD && at[GM_RUN_INC_STORE] == OP_SET_LOCAL &&
         at[GM_RUN_INC_STORE_LOCAL] == at[GM_RUN_LOCAL]) {
       const bool branch = has(GM_RUN_INC_BRANCH_TARGET) && at[GM_RUN_INC_BRANCH] == OP_BRANCH;
       a_code[i] = branch ? GM_FUSED_INC_LOCAL_BRANCH : GM_FUSED_INC_LOCAL;
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_RETURN_VALUE) {
+      a_code[i] = GM_FUSED_RETURN_LOCAL;
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_METHOD_NAME) && at[GM_RUN_METHOD_DUP] == OP_DUP &&
+               at[GM_RUN_METHOD_GETDOT] == OP_GETDOT) {
+      a_code[i] = GM_FUSED_LOCAL_METHOD;
+    } else if (op == OP_GET_LOCAL && has(GM_RUN_KEEP_READS + GM_RUN_AFTER_LOCALS) &&
+               at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL && at[GM_RUN_KEEP_READS] == OP_GET_LOCAL &&
+               at[GM_RUN_KEEP_READS + GM_RUN_LOCAL] == at[GM_RUN_LOCAL] &&
+               at[GM_RUN_KEEP_READS + GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
+               at[GM_RUN_KEEP_READS + GM_RUN_SECOND_LOCAL] == at[GM_RUN_SECOND_LOCAL] &&
+               at[GM_RUN_KEEP_READS + GM_RUN_AFTER_LOCALS] == OP_GETIND) {
+      a_code[i] = GM_FUSED_LOCALS_GETIND_KEEP;
     } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
                at[GM_RUN_AFTER_LOCALS] == OP_GETIND) {
-      a_code[i] = GM_FUSED_LOCALS_GETIND;
+      const bool store = has(GM_RUN_GETIND_STORE_LOCAL) && at[GM_RUN_GETIND_STORE] == OP_SET_LOCAL;
+      a_code[i] = store ? GM_FUSED_LOCALS_GETIND_SET : GM_FUSED_LOCALS_GETIND;
+    } else if (op == OP_GET_LOCAL && storedOp(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL) {
+      a_code[i] = GM_FUSED_LOCALS_OP_SET;
+    } else if (op == OP_GET_LOCAL && storedOp(GM_RUN_LOCAL_INT_OP) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT) {
+      a_code[i] = GM_FUSED_LOCAL_INT_OP_SET;
+    } else if (op == OP_GET_LOCAL && storedOp(GM_RUN_LOCAL_ONE_OP) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT1) {
+      a_code[i] = GM_FUSED_LOCAL_ONE_OP_SET;
     } else if (op == OP_GET_LOCAL && has(second + GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
                at[second + GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
                (at[second + GM_RUN_AFTER_LOCALS] == OP_GETIND ||
@@ -140,10 +164,18 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
       a_code[i] = GM_FUSED_LOCAL_ONE_OP;
     } else if (op == OP_GET_LOCAL && has(GM_RUN_SECOND_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL) {
       a_code[i] = GM_FUSED_GET_LOCAL2;
+    } else if (op == OP_GET_LOCAL && IsPlainBinary(a_code, i + GM_RUN_LOCAL_OP, a_words)) {
+      a_code[i] = GM_FUSED_LOCAL_OP;
+    } else if (op == OP_PUSH_INT && storedOp(GM_RUN_INT_OP)) {
+      a_code[i] = GM_FUSED_INT_OP_SET;
     } else if (op == OP_PUSH_INT && has(GM_RUN_INT_OP) && gmIsFusableBinary(at[GM_RUN_INT_OP])) {
       a_code[i] = GM_FUSED_INT_OP;
+    } else if (op == OP_PUSH_INT1 && storedOp(GM_RUN_ONE_OP)) {
+      a_code[i] = GM_FUSED_ONE_OP_SET;
     } else if (op == OP_PUSH_INT1 && has(GM_RUN_ONE_OP) && gmIsFusableBinary(at[GM_RUN_ONE_OP])) {
       a_code[i] = GM_FUSED_ONE_OP;
+    } else if (op == OP_PUSH_NULL && has(GM_RUN_NULL_GLOBAL_NAME) && at[GM_RUN_NULL_GLOBAL] == OP_GET_GLOBAL) {
+      a_code[i] = GM_FUSED_NULL_GLOBAL;
     } else if (op >= OP_LT && op <= OP_NEQ && has(GM_RUN_CMP_TARGET) &&
                at[GM_RUN_CMP_BRANCH] == OP_BRANCH_IF_ZERO) {
       a_code[i] = GM_FUSED_LT_BZ + (op - OP_LT);

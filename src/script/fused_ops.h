@@ -39,6 +39,26 @@ enum gmFusedOp : uint32_t {
   // fused compare-and-branch)
   GM_FUSED_INT_OP,
   GM_FUSED_ONE_OP,
+  // The runs above that end in an int operator, followed by set_local c: the
+  // result goes straight into the local (x = a op b, x = a op k, ... op k).
+  GM_FUSED_LOCALS_OP_SET,
+  GM_FUSED_LOCAL_INT_OP_SET,
+  GM_FUSED_LOCAL_ONE_OP_SET,
+  GM_FUSED_INT_OP_SET,
+  GM_FUSED_ONE_OP_SET,
+  // get_local x, an operator on the value below and x
+  GM_FUSED_LOCAL_OP,
+  // get_local x, return_value
+  GM_FUSED_RETURN_LOCAL,
+  // push_null, get_global name: the `this` and function of a plain call
+  GM_FUSED_NULL_GLOBAL,
+  // get_local container, get_local key, getind, set_local x
+  GM_FUSED_LOCALS_GETIND_SET,
+  // get_local x, dup, getdot name: x and its method, ready for a call on x
+  GM_FUSED_LOCAL_METHOD,
+  // get_local container, get_local key, then the same two reads and getind:
+  // the element with its container and key left below for a store back
+  GM_FUSED_LOCALS_GETIND_KEEP,
   GM_FUSED_END
 };
 
@@ -56,6 +76,14 @@ constexpr uint32_t GM_RUN_SECOND_LOCAL = 3;
 constexpr uint32_t GM_RUN_AFTER_LOCALS = 4;
 constexpr uint32_t GM_RUN_GET_LOCAL2_SIZE = 4;
 constexpr uint32_t GM_RUN_LOCALS_OP_SIZE = 5;  // LOCALS_OP and LOCALS_GETIND
+// LOCALS_GETIND_KEEP: the second pair of reads (a LOCALS_GETIND run of its
+// own), and the word after the getind.
+constexpr uint32_t GM_RUN_KEEP_READS = 4;
+constexpr uint32_t GM_RUN_KEEP_SIZE = 9;
+// LOCALS_GETIND_SET: the set_local after the getind, and its local.
+constexpr uint32_t GM_RUN_GETIND_STORE = 5;
+constexpr uint32_t GM_RUN_GETIND_STORE_LOCAL = 6;
+constexpr uint32_t GM_RUN_GETIND_SET_SIZE = 7;
 // INC_LOCAL: get_local x, push_int1, add, set_local x. INC_LOCAL_BRANCH goes
 // on with branch target.
 constexpr uint32_t GM_RUN_INC_ADD = 3;
@@ -73,6 +101,23 @@ constexpr uint32_t GM_RUN_LOCAL_ONE_OP = 3;
 constexpr uint32_t GM_RUN_INT_K = 1;
 constexpr uint32_t GM_RUN_INT_OP = 2;
 constexpr uint32_t GM_RUN_ONE_OP = 1;
+// The *_SET runs: the operator word, then set_local and its local, found
+// from the operator word.
+constexpr uint32_t GM_RUN_SET_AFTER_OP = 1;
+constexpr uint32_t GM_RUN_SET_LOCAL = 2;
+constexpr uint32_t GM_RUN_SET_SIZE = 3;  // from the operator word to the end
+// LOCAL_OP: get_local x, operator. RETURN_LOCAL: get_local x, return_value.
+constexpr uint32_t GM_RUN_LOCAL_OP = 2;
+constexpr uint32_t GM_RUN_LOCAL_OP_SIZE = 3;
+// LOCAL_METHOD: get_local x, dup, getdot name.
+constexpr uint32_t GM_RUN_METHOD_DUP = 2;
+constexpr uint32_t GM_RUN_METHOD_GETDOT = 3;
+constexpr uint32_t GM_RUN_METHOD_NAME = 4;
+constexpr uint32_t GM_RUN_METHOD_SIZE = 5;
+// NULL_GLOBAL: push_null, get_global name.
+constexpr uint32_t GM_RUN_NULL_GLOBAL = 1;
+constexpr uint32_t GM_RUN_NULL_GLOBAL_NAME = 2;
+constexpr uint32_t GM_RUN_NULL_GLOBAL_SIZE = 3;
 // A compare-and-branch, counted from its comparison word (a run of its own,
 // or the operator word that ends one of the runs above): the
 // branch_if_zero, its target, and the word after it.

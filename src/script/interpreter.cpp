@@ -1,6 +1,7 @@
 // The byte-code interpreter: runs one thread until it yields, sleeps, blocks,
 // finishes or fails. Instruction and stack positions live in locals and are
 // written back to the thread only around calls, hooks and errors.
+#include <cstddef>
 #include <cstring>
 
 #include "script/bytecode/opcodes.h"
@@ -25,6 +26,62 @@ inline void SetTableEntry(gmMachine* a_machine, gmTableObject* a_table, const gm
     a_table->Set(a_machine, a_key, a_value);
   }
 }
+
+// Where get_global last found each name in the global table, by the name's
+// reference. Only a hint: the node it names is checked against the name on
+// every use (the globals change and grow at any time), so a stale entry, or
+// one left by another machine, just misses. One set per OS thread, as
+// machines may run on several.
+struct GlobalHint {
+  uint32_t m_name;
+  int32_t m_node;
+};
+constexpr uint32_t kGlobalHints = 256;
+thread_local GlobalHint t_globalHints[kGlobalHints];
+
+// A global's value, as m_globals->Get(name) gives it.
+inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
+  const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
+  GlobalHint& hint = t_globalHints[(a_name >> 2) & (kGlobalHints - 1)];
+  if (hint.m_name == a_name && hint.m_node < a_globals->Capacity()) {
+    const gmTableNode& node = a_globals->Nodes()[hint.m_node];
+    if (node.m_key.SameKey(key)) return node.m_value;
+  }
+  const gmVariable* slot = a_globals->Find(key);
+  if (!slot) return gmVariable::Null();
+  const auto* node =
+      reinterpret_cast<const gmTableNode*>(reinterpret_cast<const char*>(slot) - offsetof(gmTableNode, m_value));
+  hint.m_name = a_name;
+  hint.m_node = int32_t(node - a_globals->Nodes());
+  return *slot;
+}
+
+// What an int result on its way to the top of the stack can meet next
+// (int_result in the interpreter): an int operator with the value below, a
+// constant operator run, a fused compare-and-branch, or a store into a
+// local, a container or a member of `this`.
+constexpr uint8_t kChainNone = 0;
+constexpr uint8_t kChainBinary = 1;
+constexpr uint8_t kChainConstant = 2;
+constexpr uint8_t kChainCompareBranch = 3;
+constexpr uint8_t kChainStore = 4;
+constexpr uint8_t kChainSetInd = 5;  // a store of the result into a container
+constexpr uint8_t kChainSetThis = 6;  // a store of the result into a member of `this`
+
+struct IntChainTable {
+  uint8_t m_kind[GM_FUSED_END] = {};
+  constexpr IntChainTable() {
+    for (uint32_t op = OP_ADD; op <= OP_NEQ; ++op) m_kind[op] = op == OP_BITINV ? kChainNone : kChainBinary;
+    for (uint32_t op = GM_FUSED_LT_BZ; op <= GM_FUSED_NEQ_BZ; ++op) m_kind[op] = kChainCompareBranch;
+    m_kind[GM_FUSED_INT_OP] = m_kind[GM_FUSED_ONE_OP] = kChainConstant;
+    m_kind[GM_FUSED_INT_OP_SET] = m_kind[GM_FUSED_ONE_OP_SET] = kChainConstant;
+    m_kind[OP_SET_LOCAL] = kChainStore;
+    m_kind[OP_SETIND] = kChainSetInd;
+    m_kind[OP_SET_THIS_MEMBER] = kChainSetThis;
+  }
+  constexpr uint8_t operator[](uint32_t a_op) const { return m_kind[a_op]; }
+};
+constexpr IntChainTable kIntChain;
 
 }  // namespace
 
@@ -94,6 +151,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   int numArgs = 0;
   uint32_t callFlags = GM_FRAME_NONE;
   const uint32_t* callReturn = nullptr;  // where the frame of the next call returns to
+  int32_t acc = 0;  // an int result on its way to the top of the stack (int_result)
 
 #define SAVE()                             \
   do {                                     \
@@ -152,7 +210,11 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
         &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
         &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
-        &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP};
+        &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
+        &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
+        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET,
+        &&L_FUSED_LOCAL_METHOD, &&L_FUSED_LOCALS_GETIND_KEEP};
+    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_KEEP + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -268,10 +330,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     const gmVariable& y = fp[int(run[GM_RUN_SECOND_LOCAL])];
     int32_t r;
     if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(run[GM_RUN_AFTER_LOCALS], x.m_int, y.m_int, &r)) {
-      sp->SetInt(r);
-      ++sp;
+      acc = r;
       ip = run + GM_RUN_LOCALS_OP_SIZE;
-      DISPATCH();
+      goto int_result;
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the operator as stored
   }
@@ -284,6 +345,52 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the getind as stored
+  }
+  // A method of a table in a local: the name the table holds, as getdot
+  // reads it; any other case goes on from the dup as stored.
+  L_FUSED_LOCAL_METHOD: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& self = fp[int(run[GM_RUN_LOCAL])];
+    sp[0] = self;
+    if (self.m_type == GM_TABLE) {
+      const gmVariable v = self.GetTableObject()->Get(NAME_VALUE(run[GM_RUN_METHOD_NAME]));
+      if (v.m_type != GM_NULL) {
+        sp[1] = v;
+        sp += 2;
+        ip = run + GM_RUN_METHOD_SIZE;
+        DISPATCH();
+      }
+    }
+    ++sp;
+    ip = run + GM_RUN_METHOD_DUP;
+    DISPATCH();
+  }
+  L_FUSED_LOCALS_GETIND_KEEP: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& c = fp[int(run[GM_RUN_LOCAL])];
+    if (c.m_type == GM_TABLE) {
+      const gmVariable& k = fp[int(run[GM_RUN_SECOND_LOCAL])];
+      sp[2] = c.GetTableObject()->Get(k);
+      sp[0] = c;
+      sp[1] = k;
+      sp += 3;
+      ip = run + GM_RUN_KEEP_SIZE;
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the first two reads, then the rest as stored
+  }
+  L_FUSED_LOCALS_GETIND_SET: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& c = fp[int(run[GM_RUN_LOCAL])];
+    if (c.m_type == GM_TABLE) {
+      const gmVariable v = c.GetTableObject()->Get(fp[int(run[GM_RUN_SECOND_LOCAL])]);
+      gmVariable* local = fp + int(run[GM_RUN_GETIND_STORE_LOCAL]);
+      if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+      *local = v;
+      ip = run + GM_RUN_GETIND_SET_SIZE;
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the rest as stored
   }
   // get_local x, push_int k (or push_int1), then the operator word, which may
   // itself start a compare-and-branch.
@@ -298,15 +405,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const uint32_t next = *opWord;
       int32_t r;
       if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
-        gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k, &r);
-        ip = r ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+        ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k) ? opWord + GM_RUN_CMP_SIZE
+                                                                       : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       if (gmFusedIntOp(next, local.m_int, k, &r)) {
-        sp->SetInt(r);
-        ++sp;
+        acc = r;
         ip = opWord + 1;
-        DISPATCH();
+        goto int_result;
       }
     }
     *sp++ = local;  // otherwise one instruction at a time, from the push
@@ -324,15 +430,16 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const uint32_t next = *opWord;
       int32_t r;
       if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
-        gmFusedIntOp(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k, &r);
+        const bool holds = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k);
         --sp;
-        ip = r ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+        ip = holds ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
       if (gmFusedIntOp(next, a->m_int, k, &r)) {
-        a->SetInt(r);
+        --sp;
+        acc = r;
         ip = opWord + 1;
-        DISPATCH();
+        goto int_result;
       }
     }
     sp->SetInt(k);  // otherwise the push, then the operator as stored
@@ -340,6 +447,150 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     ip = opWord;
     DISPATCH();
   }
+  // The *_SET runs: an int result goes into the local named after the
+  // set_local that ends the run, with that instruction's write barrier.
+#define STORE_INT_LOCAL(opWord, value)                                                   \
+  do {                                                                                   \
+    gmVariable* dst_ = fp + int((opWord)[GM_RUN_SET_LOCAL]);                             \
+    if (dst_->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(dst_->GetObject()); \
+    dst_->SetInt(value);                                                                 \
+    ip = (opWord) + GM_RUN_SET_SIZE;                                                     \
+  } while (0)
+  L_FUSED_LOCALS_OP_SET: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& x = fp[int(run[GM_RUN_LOCAL])];
+    const gmVariable& y = fp[int(run[GM_RUN_SECOND_LOCAL])];
+    const uint32_t* opWord = run + GM_RUN_AFTER_LOCALS;
+    int32_t r;
+    if (x.m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(*opWord, x.m_int, y.m_int, &r)) {
+      STORE_INT_LOCAL(opWord, r);
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the rest as stored
+  }
+  L_FUSED_LOCAL_INT_OP_SET: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& local = fp[int(run[GM_RUN_LOCAL])];
+    const bool one = op == GM_FUSED_LOCAL_ONE_OP_SET;
+    const int32_t k = one ? 1 : int32_t(run[GM_RUN_LOCAL_INT_K]);
+    const uint32_t* opWord = run + (one ? GM_RUN_LOCAL_ONE_OP : GM_RUN_LOCAL_INT_OP);
+    int32_t r;
+    if (local.m_type == GM_INT && gmFusedIntOp(*opWord, local.m_int, k, &r)) {
+      STORE_INT_LOCAL(opWord, r);
+      DISPATCH();
+    }
+    *sp++ = local;  // otherwise one instruction at a time, from the push
+    ip = run + GM_RUN_AFTER_LOCAL;
+    DISPATCH();
+  }
+  L_FUSED_INT_OP_SET: {
+    const uint32_t* run = ip - 1;
+    const bool one = op == GM_FUSED_ONE_OP_SET;
+    const uint32_t* opWord = one ? run + GM_RUN_ONE_OP : run + GM_RUN_INT_OP;
+    const int32_t k = one ? 1 : int32_t(run[GM_RUN_INT_K]);
+    const gmVariable& a = sp[-1];
+    int32_t r;
+    if (a.m_type == GM_INT && gmFusedIntOp(*opWord, a.m_int, k, &r)) {
+      --sp;
+      STORE_INT_LOCAL(opWord, r);
+      DISPATCH();
+    }
+    sp->SetInt(k);  // otherwise the push, then the rest as stored
+    ++sp;
+    ip = opWord;
+    DISPATCH();
+  }
+#undef STORE_INT_LOCAL
+  // get_local x, then an operator on the value below and x.
+  L_FUSED_LOCAL_OP: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& y = fp[int(run[GM_RUN_LOCAL])];
+    gmVariable* a = sp - 1;
+    int32_t r;
+    if (a->m_type == GM_INT && y.m_type == GM_INT && gmFusedIntOp(run[GM_RUN_LOCAL_OP], a->m_int, y.m_int, &r)) {
+      --sp;
+      acc = r;
+      ip = run + GM_RUN_LOCAL_OP_SIZE;
+      goto int_result;
+    }
+    *sp++ = y;  // otherwise the read, then the operator as stored
+    ip = run + GM_RUN_LOCAL_OP;
+    DISPATCH();
+  }
+  L_FUSED_RETURN_LOCAL: {
+    const uint32_t* run = ip - 1;
+    *sp = fp[int(run[GM_RUN_LOCAL])];
+    ++sp;
+    ip = run + GM_RUN_LOCAL_OP_SIZE;  // where return_value would have left it
+    goto do_return;
+  }
+  L_FUSED_NULL_GLOBAL: {
+    const uint32_t* run = ip - 1;
+    sp[0].SetNull();
+    sp[1] = ReadGlobal(m_globals, run[GM_RUN_NULL_GLOBAL_NAME]);
+    sp += 2;
+    ip = run + GM_RUN_NULL_GLOBAL_SIZE;
+    DISPATCH();
+  }
+  // The int result of a fused run (acc) belongs on top of the stack, at sp,
+  // and ip is at the next instruction. While that instruction is an int
+  // operator on the result, or stores it in a local, it is done here without
+  // a trip through the stack; anything else finds the result pushed.
+  int_result:
+    for (;;) {
+      const uint32_t w = *ip;
+      const uint8_t kind = kIntChain[w];
+      int32_t r;
+      if (kind == kChainNone) break;
+      if (kind == kChainBinary) {
+        // The value below is the operator's left operand.
+        if (sp[-1].m_type != GM_INT || !gmFusedIntOp(w, sp[-1].m_int, acc, &r)) break;
+        --sp;
+        acc = r;
+        ++ip;
+      } else if (kind == kChainConstant) {
+        const bool one = w == GM_FUSED_ONE_OP || w == GM_FUSED_ONE_OP_SET;
+        const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
+        const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
+        const uint32_t next = *opWord;
+        if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+          ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
+                                                                : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+          DISPATCH();
+        }
+        if (!gmFusedIntOp(next, acc, k, &r)) break;
+        acc = r;
+        if (w == GM_FUSED_INT_OP_SET || w == GM_FUSED_ONE_OP_SET) {
+          ip = opWord + GM_RUN_SET_AFTER_OP;  // on to its set_local
+        } else {
+          ip = opWord + 1;
+        }
+      } else if (kind == kChainCompareBranch) {
+        if (sp[-1].m_type != GM_INT) break;
+        --sp;
+        ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
+                                                                   : code + (ip[GM_RUN_CMP_TARGET] >> 2);
+        DISPATCH();
+      } else if (kind == kChainStore) {
+        gmVariable* local = fp + int(ip[1]);
+        if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+        local->SetInt(acc);
+        ip += 2;
+        DISPATCH();
+      } else {
+        // setind or set_this_member: the result pushed as the value, then
+        // straight on to the instruction without a dispatch.
+        sp->SetInt(acc);
+        ++sp;
+        ++ip;
+        if (kind == kChainSetInd) goto L_SETIND;
+        goto L_SET_THIS_MEMBER;
+      }
+    }
+    sp->SetInt(acc);
+    ++sp;
+    DISPATCH();
+
   L_FUSED_CMP_BZ: {
     const uint32_t* run = ip - 1;
     const gmVariable& x = sp[-2];
@@ -446,30 +697,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     gmVariable* a = sp - 2;
     const gmVariable& b = sp[-1];
     if (a->m_type == GM_INT && b.m_type == GM_INT) {
-      const int32_t x = a->m_int, y = b.m_int;
-      switch (op) {
-        case OP_ADD: a->SetInt(int32_t(uint32_t(x) + uint32_t(y))); --sp; DISPATCH();
-        case OP_SUB: a->SetInt(int32_t(uint32_t(x) - uint32_t(y))); --sp; DISPATCH();
-        case OP_MUL: a->SetInt(int32_t(uint32_t(x) * uint32_t(y))); --sp; DISPATCH();
-        case OP_LT: a->SetInt(x < y); --sp; DISPATCH();
-        case OP_GT: a->SetInt(x > y); --sp; DISPATCH();
-        case OP_LTE: a->SetInt(x <= y); --sp; DISPATCH();
-        case OP_GTE: a->SetInt(x >= y); --sp; DISPATCH();
-        case OP_EQ: a->SetInt(x == y); --sp; DISPATCH();
-        case OP_NEQ: a->SetInt(x != y); --sp; DISPATCH();
-        case OP_BITAND: a->SetInt(x & y); --sp; DISPATCH();
-        case OP_BITOR: a->SetInt(x | y); --sp; DISPATCH();
-        case OP_BITXOR: a->SetInt(x ^ y); --sp; DISPATCH();
-        case OP_SHIFTLEFT: a->SetInt(int32_t(uint32_t(x) << (uint32_t(y) & 31u))); --sp; DISPATCH();
-        case OP_SHIFTRIGHT: a->SetInt(x >> (uint32_t(y) & 31u)); --sp; DISPATCH();
-        case OP_DIV:
-          // Zero and -1 divisors take the general path with its rules.
-          if (y != 0 && y != -1) { a->SetInt(x / y); --sp; DISPATCH(); }
-          break;
-        case OP_MOD:
-          if (y != 0 && y != -1) { a->SetInt(x % y); --sp; DISPATCH(); }
-          break;
-        default: break;
+      // Zero and -1 divisors take the general path with its rules.
+      if (gmFusedIntOp(op, a->m_int, b.m_int, &acc)) {
+        sp -= 2;
+        goto int_result;
       }
     } else if (a->m_type == GM_FLOAT && b.m_type == GM_FLOAT) {
       const float x = a->m_float, y = b.m_float;
@@ -676,12 +907,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_GET_GLOBAL:
-    *sp = m_globals->Get(NAME_VALUE(*ip++));
+    *sp = ReadGlobal(m_globals, *ip++);
     ++sp;
     DISPATCH();
   L_SET_GLOBAL:
     --sp;
-    m_globals->Set(this, NAME_VALUE(*ip++), *sp);
+    SetTableEntry(this, m_globals, NAME_VALUE(*ip++), *sp);
     DISPATCH();
   L_PUSH_LENGTH: {
     const gmVariable& c = sp[-1];

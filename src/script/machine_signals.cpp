@@ -69,7 +69,7 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
         }
       }
     }
-    RemoveSignals(a_thread);
+    if (a_thread->m_signals) RemoveSignals(a_thread);
   }
   for (int i = 0; i < a_count; ++i) {
     if (a_values[i].IsNull()) return GM_BLOCK_NULL;
@@ -124,12 +124,19 @@ bool gmMachine::SignalValue(const gmVariable& a_value, int a_threadId, int a_sig
   }
   const Match* matches = count > kInline ? moreMatches.data() : inlineMatches;
   for (size_t i = 0; i < count; ++i) {
-    gmThread* t = LookupThread(matches[i].m_id);
-    if (!t) continue;
-    // The record may be gone if an earlier match ended or released its thread.
+    gmThread* t;
     gmBlock* b = nullptr;
-    for (gmBlock* r = t->m_blocks; r; r = r->m_nextInThread)
-      if (r == matches[i].m_block) b = r;
+    if (i == 0) {
+      // Nothing has changed since the records were gathered.
+      b = matches[0].m_block;
+      t = b->m_thread;
+    } else {
+      t = LookupThread(matches[i].m_id);
+      if (!t) continue;
+      // The record may be gone if an earlier match ended or released its thread.
+      for (gmBlock* r = t->m_blocks; r; r = r->m_nextInThread)
+        if (r == matches[i].m_block) b = r;
+    }
     if (b && b->m_endon) {
       if (t == m_currentThread || t->m_executing)
         t->m_killRequested = true;

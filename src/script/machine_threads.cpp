@@ -203,7 +203,7 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
 
   const bool wasBlocked = old == GM_THREAD_BLOCKED || old == GM_THREAD_SYS_PENDING;
   const bool staysBlocked = a_state == GM_THREAD_BLOCKED || a_state == GM_THREAD_SYS_PENDING;
-  if (old == GM_THREAD_RUNNING) RemoveSignals(a_thread);
+  if (old == GM_THREAD_RUNNING && a_thread->m_signals) RemoveSignals(a_thread);
   if (wasBlocked && !staysBlocked) RemoveBlocks(a_thread);
   if (!(wasBlocked && staysBlocked)) {
     // The pass may have remembered this thread as the next one to run.
@@ -290,18 +290,22 @@ int gmMachine::Advance(int a_deltaMs) {
 
   // Released threads resume in the order of the blocked list, which is the
   // order they blocked in; only they are visited, not every waiting thread.
-  if (m_released.m_releasedNext != &m_released) {
+  auto resume = [this](gmThread* t) {
+    if (t->m_top > 0) t->m_stack[t->m_top - 1] = t->m_blockResult;
+    t->m_blockResult.SetNull();
+    if (t->m_signals) RemoveSignals(t);
+    ChangeThreadState(t, GM_THREAD_RUNNING);
+  };
+  gmThread* first = m_released.m_releasedNext;
+  if (first != &m_released && first->m_releasedNext == &m_released) {
+    resume(first);  // one thread, as when two threads hand over in turn
+  } else if (first != &m_released) {
     std::vector<gmThread*>& released = m_releasedOrder;
     released.clear();
-    for (gmThread* t = m_released.m_releasedNext; t != &m_released; t = t->m_releasedNext) released.push_back(t);
+    for (gmThread* t = first; t != &m_released; t = t->m_releasedNext) released.push_back(t);
     std::sort(released.begin(), released.end(),
               [](const gmThread* a, const gmThread* b) { return a->m_blockedSeq < b->m_blockedSeq; });
-    for (gmThread* t : released) {
-      if (t->m_top > 0) t->m_stack[t->m_top - 1] = t->m_blockResult;
-      t->m_blockResult.SetNull();
-      RemoveSignals(t);
-      ChangeThreadState(t, GM_THREAD_RUNNING);
-    }
+    for (gmThread* t : released) resume(t);
   }
 
   gmThread* saved = m_nextThread;

@@ -24,6 +24,7 @@ using velm::bytecode::OP_COUNT;
 const char* const kPrograms[] = {
     "tests/script/gm/machine/fused_runs.gm", "bench/gm/int_loop.gm",    "bench/gm/int_tables.gm",
     "bench/gm/fib.gm",                       "bench/gm/method_calls.gm", "bench/gm/particles_v2.gm",
+    "tests/script/gm/machine/fused_stores.gm",
 };
 
 std::string ReadText(const char* a_path) {
@@ -105,7 +106,11 @@ Outcome RunProgram(const std::string& a_text, bool a_debugMode) {
 
 TEST(DebugCode, UnfusedCodeRunsToTheSameResults) {
   const std::string runs = ReadText("tests/script/gm/machine/fused_runs.gm");
+  const std::string stores = ReadText("tests/script/gm/machine/fused_stores.gm");
+  const std::string storeErrors = ReadText("tests/script/gm/machine/fused_store_errors.gm");
   ASSERT_FALSE(runs.empty());
+  ASSERT_FALSE(stores.empty());
+  ASSERT_FALSE(storeErrors.empty());
   // A run-time error inside a loop that fused runs would take: its message
   // and call stack lines are the same (the location needs no line table).
   const std::string failing =
@@ -116,7 +121,7 @@ TEST(DebugCode, UnfusedCodeRunsToTheSameResults) {
       "};\n"
       "print(f({1, 2, 3}, 3));\n"
       "print(f({1, 2, \"x\"}, 3));\n";
-  for (const std::string& text : {runs, failing}) {
+  for (const std::string& text : {runs, stores, storeErrors, failing}) {
     const Outcome fused = RunProgram(text, false);
     const Outcome plain = RunProgram(text, true);
     EXPECT_FALSE(fused.printed.empty());
