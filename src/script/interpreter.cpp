@@ -43,17 +43,12 @@ thread_local GlobalHint t_globalHints[kGlobalHints];
 inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
   const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
   GlobalHint& hint = t_globalHints[(a_name >> 2) & (kGlobalHints - 1)];
-  if (hint.m_name == a_name && hint.m_node < a_globals->Capacity()) {
-    const gmTableNode& node = a_globals->Nodes()[hint.m_node];
-    if (node.m_key.SameKey(key)) return node.m_value;
+  if (hint.m_name != a_name) {
+    hint.m_name = a_name;
+    hint.m_node = -1;
   }
-  const gmVariable* slot = a_globals->Find(key);
-  if (!slot) return gmVariable::Null();
-  const auto* node =
-      reinterpret_cast<const gmTableNode*>(reinterpret_cast<const char*>(slot) - offsetof(gmTableNode, m_value));
-  hint.m_name = a_name;
-  hint.m_node = int32_t(node - a_globals->Nodes());
-  return *slot;
+  const gmVariable* slot = a_globals->FindHinted(key, hint.m_node);
+  return slot ? *slot : gmVariable::Null();
 }
 
 // What an int result on its way to the top of the stack can meet next

@@ -22,6 +22,7 @@
 //   Nodes()[i], FreeCursor()      the node layout, in either form (tests, tools)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "script/object.h"
@@ -84,6 +85,17 @@ class gmTableObject final : public gmObject {
       n = node.m_next;
     } while (n >= 0);
     return nullptr;
+  }
+  // Find for a key read over and over: a_hint is the node it was last found
+  // in (any value will do; it is checked against the key) and is updated.
+  const gmVariable* FindHinted(const gmVariable& a_key, int32_t& a_hint) const {
+    if (!m_arrayLimit && uint32_t(a_hint) < uint32_t(m_capacity) && m_nodes[a_hint].m_key.SameKey(a_key))
+      return &m_nodes[a_hint].m_value;
+    const gmVariable* slot = Find(a_key);
+    if (slot && !m_arrayLimit) a_hint = int32_t(reinterpret_cast<const gmTableNode*>(
+                                                    reinterpret_cast<const char*>(slot) - offsetof(gmTableNode, m_value)) -
+                                                m_nodes);
+    return slot;
   }
   // The value slot of a key the table holds, for overwriting it in place
   // (the caller shades the old value, as Set does); null when absent.
