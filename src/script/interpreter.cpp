@@ -40,7 +40,7 @@ constexpr uint32_t kGlobalHints = 256;
 thread_local GlobalHint t_globalHints[kGlobalHints];
 
 // A global's value, as m_globals->Get(name) gives it.
-inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
+__attribute__((always_inline)) inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
   const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
   GlobalHint& hint = t_globalHints[(a_name >> 2) & (kGlobalHints - 1)];
   if (hint.m_name != a_name) {
@@ -783,11 +783,44 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
 
-  L_CALL:
-    numArgs = int(*ip++);
+  L_CALL: {
+    const int args = int(*ip++);
+    gmVariable* fv = sp - args - 1;
+    // The common call, of a script function with code and room on the stack
+    // while no debugger watches the thread, pushes its frame here with what
+    // is already at hand; every other call goes the general way (do_call).
+    if (fv->m_type == GM_FUNCTION) {
+      const gmFunctionObject* f = fv->GetFunctionObject();
+      const uint32_t* calleeCode = f->GetCode();
+      if (!f->IsNative() && calleeCode && !t->m_debugFlags) {
+        gmVariable* calleeFp = fv + 1;
+        gmVariable* calleeSp = calleeFp + f->GetNumParams() + f->GetNumLocals();
+        if (calleeSp + f->GetMaxStack() + GM_THREAD_SPARE_SLOTS <= stack + t->m_size) {
+          for (; sp < calleeSp; ++sp) sp->SetNull();  // missing arguments and the locals
+          gmStackFrame* frame = m_freeFrames;
+          if (frame) {
+            m_freeFrames = frame->m_prev;
+          } else {
+            frame = NewFrame();
+          }
+          frame->m_prev = t->m_frame;
+          frame->m_returnAddress = ip;
+          frame->m_returnCode = code;
+          frame->m_returnBase = base;
+          frame->m_flags = GM_FRAME_NONE;
+          t->m_frame = frame;
+          base = int(calleeFp - stack);
+          fp = calleeFp;
+          sp = calleeSp;  // arguments beyond the parameters and locals are dropped
+          ip = code = calleeCode;
+          DISPATCH();
+        }
+      }
+    }
+    numArgs = args;
     callReturn = ip;
-    callFlags = GM_FRAME_NONE;
     goto do_call;
+  }
 
   L_RETURN_NULL:
     sp[0].SetNull();
