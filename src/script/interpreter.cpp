@@ -1169,8 +1169,10 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     base = backBase;
     fp = stack + base;
     code = backCode;
-    if (flags & GM_FRAME_DROP_RESULT) --sp;
-    if (flags & GM_FRAME_REDO_BRANCH) t->m_skipBool = true;
+    if (flags != GM_FRAME_NONE) {  // a script operator's frame; plain calls skip both tests
+      if (flags & GM_FRAME_DROP_RESULT) --sp;
+      if (flags & GM_FRAME_REDO_BRANCH) t->m_skipBool = true;
+    }
     if (t->m_killRequested) {
       SAVE();
       KillThread(t);
