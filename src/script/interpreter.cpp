@@ -39,7 +39,8 @@ struct GlobalHint {
 constexpr uint32_t kGlobalHints = 256;
 thread_local GlobalHint t_globalHints[kGlobalHints];
 
-// A global's value, as m_globals->Get(name) gives it.
+// A global's value, as m_globals->Get(name) gives it. Always inlined: most
+// calls start with one (the callee named by a global).
 __attribute__((always_inline)) inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
   const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
   GlobalHint& hint = t_globalHints[(a_name >> 2) & (kGlobalHints - 1)];
