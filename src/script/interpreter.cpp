@@ -81,6 +81,23 @@ constexpr IntChainTable kIntChain;
 
 }  // namespace
 
+inline void gmMachine::PushFrame(gmThread* a_thread, const uint32_t* a_returnAddress, const uint32_t* a_returnCode,
+                                 int a_returnBase, uint32_t a_flags) {
+  // The free list's head without a call; NewFrame when it is empty.
+  gmStackFrame* frame = m_freeFrames;
+  if (frame) {
+    m_freeFrames = frame->m_prev;
+  } else {
+    frame = NewFrame();
+  }
+  frame->m_prev = a_thread->m_frame;
+  frame->m_returnAddress = a_returnAddress;
+  frame->m_returnCode = a_returnCode;
+  frame->m_returnBase = a_returnBase;
+  frame->m_flags = a_flags;
+  a_thread->m_frame = frame;
+}
+
 void gmMachine::LogCallStack(gmThread* a_thread) {
   const gmVariable* stack = a_thread->m_stack;
   int base = a_thread->m_base;
@@ -798,18 +815,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         gmVariable* calleeSp = calleeFp + f->GetNumParams() + f->GetNumLocals();
         if (calleeSp + f->GetMaxStack() + GM_THREAD_SPARE_SLOTS <= stack + t->m_size) {
           for (; sp < calleeSp; ++sp) sp->SetNull();  // missing arguments and the locals
-          gmStackFrame* frame = m_freeFrames;
-          if (frame) {
-            m_freeFrames = frame->m_prev;
-          } else {
-            frame = NewFrame();
-          }
-          frame->m_prev = t->m_frame;
-          frame->m_returnAddress = ip;
-          frame->m_returnCode = code;
-          frame->m_returnBase = base;
-          frame->m_flags = GM_FRAME_NONE;
-          t->m_frame = frame;
+          PushFrame(t, ip, code, base, GM_FRAME_NONE);
           base = int(calleeFp - stack);
           fp = calleeFp;
           sp = calleeSp;  // arguments beyond the parameters and locals are dropped
@@ -1113,18 +1119,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     // Missing arguments and every further local start null; arguments beyond
     // the parameters are dropped.
     for (int i = numArgs; i < params + locals; ++i) stack[newBase + i].SetNull();
-    gmStackFrame* frame = m_freeFrames;
-    if (frame) {
-      m_freeFrames = frame->m_prev;
-    } else {
-      frame = NewFrame();
-    }
-    frame->m_prev = t->m_frame;
-    frame->m_returnAddress = callReturn;
-    frame->m_returnCode = code;
-    frame->m_returnBase = base;
-    frame->m_flags = callFlags;
-    t->m_frame = frame;
+    PushFrame(t, callReturn, code, base, callFlags);
     base = newBase;
     fp = stack + base;
     sp = fp + params + locals;

@@ -256,6 +256,10 @@ class gmMachine {
   void GrowIdTable();
   void UnlinkId(gmThread* a_thread);
   gmStackFrame* NewFrame();
+  // A script call's frame pushed on a thread; inline in the interpreter,
+  // where every script call takes one.
+  inline void PushFrame(gmThread* a_thread, const uint32_t* a_returnAddress, const uint32_t* a_returnCode,
+                        int a_returnBase, uint32_t a_flags);
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
   gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);

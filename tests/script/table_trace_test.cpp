@@ -14,20 +14,35 @@ std::set<uintptr_t> g_destroyed;
 
 void Record(gmMachine*, gmUserObject* o) { g_destroyed.insert(reinterpret_cast<uintptr_t>(o->m_user)); }
 
-TEST(TableTrace, EntriesMovedDuringAnUnfinishedTraceStayAlive) {
-    g_destroyed.clear();
-    gmMachine m;
-    const int type = m.NewUserType("Probe");
-    m.GetTypes().SetCallbacks(type, nullptr, Record, nullptr);
-    gmTableObject* t = m.AllocTableObject();
-    m.GetGlobals()->Set(&m, gmVariable::Int(1), gmVariable::Table(t));
-    uintptr_t nextId = 1;
-    auto probe = [&] { return gmVariable::User(m.AllocUserObject(reinterpret_cast<void*>(nextId++), type)); };
-    uint32_t rng = 7;
-    auto next = [&] {
+// A machine with one global table and a user type whose objects (probes)
+// record their destruction by id; plus the tests' random numbers.
+struct ProbedTable {
+    explicit ProbedTable(uint32_t a_seed) : rng(a_seed) {
+        g_destroyed.clear();
+        type = m.NewUserType("Probe");
+        m.GetTypes().SetCallbacks(type, nullptr, Record, nullptr);
+        t = m.AllocTableObject();
+        m.GetGlobals()->Set(&m, gmVariable::Int(1), gmVariable::Table(t));
+    }
+    gmVariable Probe() { return gmVariable::User(m.AllocUserObject(reinterpret_cast<void*>(nextId++), type)); }
+    uint32_t Next() {
         rng = rng * 1664525u + 1013904223u;
         return rng >> 8;
-    };
+    }
+
+    gmMachine m;
+    int type = 0;
+    gmTableObject* t = nullptr;
+    uintptr_t nextId = 1;
+    uint32_t rng;
+};
+
+TEST(TableTrace, EntriesMovedDuringAnUnfinishedTraceStayAlive) {
+    ProbedTable pt(7);
+    gmMachine& m = pt.m;
+    gmTableObject* t = pt.t;
+    auto probe = [&] { return pt.Probe(); };
+    auto next = [&] { return pt.Next(); };
     // Keys spread far beyond the capacity, so chains form and removals and
     // insertions move entries between nodes.
     auto key = [&] { return int(next() % 1000000); };
@@ -94,20 +109,13 @@ TEST(TableTrace, IntKeyedTablesKeepTheirValuesThroughFormChanges) {
     };
     for (const Scenario& sc : scenarios) {
         SCOPED_TRACE(sc.m_name);
-        g_destroyed.clear();
-        gmMachine m;
-        const int type = m.NewUserType("Probe");
-        m.GetTypes().SetCallbacks(type, nullptr, Record, nullptr);
-        gmTableObject* t = m.AllocTableObject();
-        m.GetGlobals()->Set(&m, gmVariable::Int(1), gmVariable::Table(t));
-        uintptr_t nextId = 1;
-        auto probe = [&] { return gmVariable::User(m.AllocUserObject(reinterpret_cast<void*>(nextId++), type)); };
+        ProbedTable pt(11);
+        gmMachine& m = pt.m;
+        gmTableObject* t = pt.t;
+        const int type = pt.type;
+        auto probe = [&] { return pt.Probe(); };
         auto idOf = [](const gmVariable& v) { return reinterpret_cast<uintptr_t>(v.GetUserObject()->m_user); };
-        uint32_t rng = 11;
-        auto next = [&] {
-            rng = rng * 1664525u + 1013904223u;
-            return rng >> 8;
-        };
+        auto next = [&] { return pt.Next(); };
         // Keys of other kinds come in spans of rounds and are all removed
         // after each span, so that the table can take the array form again.
         std::vector<gmVariable> foreign;
@@ -174,7 +182,7 @@ TEST(TableTrace, IntKeyedTablesKeepTheirValuesThroughFormChanges) {
             held.insert(idOf(v));
             if (k.m_type == type) held.insert(idOf(k));
         }
-        EXPECT_EQ(g_destroyed.size() + held.size(), size_t(nextId - 1));
+        EXPECT_EQ(g_destroyed.size() + held.size(), size_t(pt.nextId - 1));
         for (uintptr_t id : held) EXPECT_EQ(g_destroyed.count(id), 0u);
     }
 }
