@@ -101,6 +101,7 @@ bool IsLocalConstantOp(const uint32_t* a_run) {
 void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
   using namespace velm::bytecode;
   // Walks the original instruction starts; only the first word of a run changes.
+  std::vector<uint32_t> loopEnds;  // INC_LOCAL_BRANCH runs, settled after the walk
   for (uint32_t i = 0; i < a_words;) {
     const uint32_t op = a_code[i];
     const uint32_t size = HasOperand(op) ? 2 : 1;
@@ -119,6 +120,7 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
         at[GM_RUN_INC_STORE_LOCAL] == at[GM_RUN_LOCAL]) {
       const bool branch = has(GM_RUN_INC_BRANCH_TARGET) && at[GM_RUN_INC_BRANCH] == OP_BRANCH;
       a_code[i] = branch ? GM_FUSED_INC_LOCAL_BRANCH : GM_FUSED_INC_LOCAL;
+      if (branch) loopEnds.push_back(i);
     } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_RETURN_VALUE) {
       a_code[i] = GM_FUSED_RETURN_LOCAL;
     } else if (op == OP_GET_LOCAL && has(GM_RUN_METHOD_NAME) && at[GM_RUN_METHOD_DUP] == OP_DUP &&
@@ -181,6 +183,22 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
       a_code[i] = GM_FUSED_LT_BZ + (op - OP_LT);
     }
     i += size;
+  }
+  // Loop ends, once every run is in place: an increment that branches to a
+  // test of the same counter takes that test itself.
+  auto isCompareBranch = [](uint32_t a_word) { return a_word >= GM_FUSED_LT_BZ && a_word <= GM_FUSED_NEQ_BZ; };
+  for (const uint32_t i : loopEnds) {
+    const uint32_t* run = a_code + i;
+    const uint32_t target = run[GM_RUN_INC_BRANCH_TARGET] >> 2;
+    const uint32_t* head = a_code + target;
+    auto fits = [&](uint32_t a_k) { return target + a_k < a_words; };
+    if (fits(GM_RUN_LOCAL_INT_OP + GM_RUN_CMP_TARGET) && head[0] == GM_FUSED_LOCAL_INT_OP &&
+        head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] && isCompareBranch(head[GM_RUN_LOCAL_INT_OP])) {
+      a_code[i] = GM_FUSED_INC_LOCAL_LOOP_K;
+    } else if (fits(GM_RUN_AFTER_LOCALS + GM_RUN_CMP_TARGET) && head[0] == GM_FUSED_LOCALS_CMP_BZ &&
+               head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] && isCompareBranch(head[GM_RUN_AFTER_LOCALS])) {
+      a_code[i] = GM_FUSED_INC_LOCAL_LOOP_LOCALS;
+    }
   }
 }
 

@@ -59,6 +59,12 @@ enum gmFusedOp : uint32_t {
   // get_local container, get_local key, then the same two reads and getind:
   // the element with its container and key left below for a store back
   GM_FUSED_LOCALS_GETIND_KEEP,
+  // INC_LOCAL_BRANCH whose branch goes to the loop's test of the same local,
+  // against a constant (a LOCAL_INT_OP run whose operator word is a fused
+  // compare-and-branch) or against another local (LOCALS_CMP_BZ). The test's
+  // shape is settled when the code is stored; the run takes the test itself.
+  GM_FUSED_INC_LOCAL_LOOP_K,
+  GM_FUSED_INC_LOCAL_LOOP_LOCALS,
   GM_FUSED_END
 };
 

@@ -63,6 +63,7 @@ constexpr uint8_t kChainCompareBranch = 3;
 constexpr uint8_t kChainStore = 4;
 constexpr uint8_t kChainSetInd = 5;  // a store of the result into a container
 constexpr uint8_t kChainSetThis = 6;  // a store of the result into a member of `this`
+constexpr size_t kChainKinds = 7;
 
 struct IntChainTable {
   uint8_t m_kind[GM_FUSED_END] = {};
@@ -226,8 +227,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
         &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
         &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET,
-        &&L_FUSED_LOCAL_METHOD, &&L_FUSED_LOCALS_GETIND_KEEP};
-    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_KEEP + 1, "one dispatch entry per fused run");
+        &&L_FUSED_LOCAL_METHOD, &&L_FUSED_LOCALS_GETIND_KEEP, &&L_FUSED_INC_LOCAL_LOOP_K,
+        &&L_FUSED_INC_LOCAL_LOOP_LOCALS};
+    static_assert(GM_FUSED_END == GM_FUSED_INC_LOCAL_LOOP_LOCALS + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -289,36 +291,48 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     ip = run + GM_RUN_AFTER_LOCAL;
     DISPATCH();
   }
+  // The end of a loop whose test is not one of this counter (those are the
+  // LOOP runs below): the increment, then the branch.
   L_FUSED_INC_LOCAL_BRANCH: {
+    const uint32_t* run = ip - 1;
+    gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
+    if (local->m_type == GM_INT) {
+      local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
+      ip = code + (run[GM_RUN_INC_BRANCH_TARGET] >> 2);
+      DISPATCH();
+    }
+    *sp++ = *local;
+    ip = run + GM_RUN_AFTER_LOCAL;
+    DISPATCH();
+  }
+  // The end of a loop whose test is known to be of this counter: against a
+  // constant, or against a local that holds an int.
+  L_FUSED_INC_LOCAL_LOOP_K:
+  L_FUSED_INC_LOCAL_LOOP_LOCALS: {
     const uint32_t* run = ip - 1;
     gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
       const int32_t next = int32_t(uint32_t(local->m_int) + 1u);
       local->SetInt(next);
-      const uint32_t* head = code + (run[GM_RUN_INC_BRANCH_TARGET] >> 2);  // the branch's target
-      // When the loop's test compares this counter with an int local or
-      // constant (a fused compare-and-branch run), it is taken here.
-      if (head[0] == GM_FUSED_LOCALS_CMP_BZ && head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL]) {
-        const gmVariable& limit = fp[int(head[GM_RUN_SECOND_LOCAL])];
-        const uint32_t* cmp = head + GM_RUN_AFTER_LOCALS;
-        const uint32_t w = *cmp;
-        if (limit.m_type == GM_INT && w >= GM_FUSED_LT_BZ && w <= GM_FUSED_NEQ_BZ) {
-          ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? cmp + GM_RUN_CMP_SIZE
-                                                                         : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
-          DISPATCH();
-        }
-      } else if (head[0] == GM_FUSED_LOCAL_INT_OP && head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] &&
-                 head[GM_RUN_LOCAL_INT_OP] >= GM_FUSED_LT_BZ && head[GM_RUN_LOCAL_INT_OP] <= GM_FUSED_NEQ_BZ) {
+      const uint32_t* head = code + (run[GM_RUN_INC_BRANCH_TARGET] >> 2);
+      if (op == GM_FUSED_INC_LOCAL_LOOP_K) {
         const uint32_t* cmp = head + GM_RUN_LOCAL_INT_OP;
         ip = gmCompare(*cmp - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[GM_RUN_LOCAL_INT_K]))
                  ? cmp + GM_RUN_CMP_SIZE
                  : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
       }
-      ip = head;
+      const gmVariable& limit = fp[int(head[GM_RUN_SECOND_LOCAL])];
+      if (limit.m_type == GM_INT) {
+        const uint32_t* cmp = head + GM_RUN_AFTER_LOCALS;
+        ip = gmCompare(*cmp - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? cmp + GM_RUN_CMP_SIZE
+                                                                           : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
+        DISPATCH();
+      }
+      ip = head;  // the test as stored
       DISPATCH();
     }
-    *sp++ = *local;
+    *sp++ = *local;  // not an int: the run goes on one instruction at a time
     ip = run + GM_RUN_AFTER_LOCAL;
     DISPATCH();
   }
@@ -549,60 +563,75 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // and ip is at the next instruction. While that instruction is an int
   // operator on the result, or stores it in a local, it is done here without
   // a trip through the stack; anything else finds the result pushed.
-  int_result:
-    for (;;) {
-      const uint32_t w = *ip;
-      const uint8_t kind = kIntChain[w];
-      int32_t r;
-      if (kind == kChainNone) break;
-      if (kind == kChainBinary) {
-        // The value below is the operator's left operand.
-        if (sp[-1].m_type != GM_INT || !gmFusedIntOp(w, sp[-1].m_int, acc, &r)) break;
-        --sp;
-        acc = r;
-        ++ip;
-      } else if (kind == kChainConstant) {
-        const bool one = w == GM_FUSED_ONE_OP || w == GM_FUSED_ONE_OP_SET;
-        const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
-        const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
-        const uint32_t next = *opWord;
-        if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
-          ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
-                                                                : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
-          DISPATCH();
-        }
-        if (!gmFusedIntOp(next, acc, k, &r)) break;
-        acc = r;
-        if (w == GM_FUSED_INT_OP_SET || w == GM_FUSED_ONE_OP_SET) {
-          ip = opWord + GM_RUN_SET_AFTER_OP;  // on to its set_local
-        } else {
-          ip = opWord + 1;
-        }
-      } else if (kind == kChainCompareBranch) {
-        if (sp[-1].m_type != GM_INT) break;
-        --sp;
-        ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
-                                                                   : code + (ip[GM_RUN_CMP_TARGET] >> 2);
-        DISPATCH();
-      } else if (kind == kChainStore) {
-        gmVariable* local = fp + int(ip[1]);
-        if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
-        local->SetInt(acc);
-        ip += 2;
-        DISPATCH();
-      } else {
-        // setind or set_this_member: the result pushed as the value, then
-        // straight on to the instruction without a dispatch.
-        sp->SetInt(acc);
-        ++sp;
-        ++ip;
-        if (kind == kChainSetInd) goto L_SETIND;
-        goto L_SET_THIS_MEMBER;
-      }
+  int_result: {
+    // One jump per step, by the kind of the instruction that follows.
+    static const void* const kChainStep[] = {&&chain_end,     &&chain_binary, &&chain_constant, &&chain_compare,
+                                             &&chain_store,   &&chain_setind, &&chain_setthis};
+    static_assert(sizeof kChainStep / sizeof kChainStep[0] == kChainKinds, "one step per chain kind");
+    // Each step reads its instruction word again rather than carry it over
+    // from here, which would keep it in memory across the whole interpreter.
+  chain_next:
+    goto* kChainStep[kIntChain[*ip]];
+  chain_binary: {
+    // The value below is the operator's left operand.
+    int32_t r;
+    if (sp[-1].m_type != GM_INT || !gmFusedIntOp(*ip, sp[-1].m_int, acc, &r)) goto chain_end;
+    --sp;
+    acc = r;
+    ++ip;
+    goto chain_next;
+  }
+  chain_constant: {
+    const uint32_t chained = *ip;
+    int32_t r;
+    const bool one = chained == GM_FUSED_ONE_OP || chained == GM_FUSED_ONE_OP_SET;
+    const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
+    const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
+    const uint32_t next = *opWord;
+    if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+      ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
+                                                            : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+      DISPATCH();
     }
+    if (!gmFusedIntOp(next, acc, k, &r)) goto chain_end;
+    acc = r;
+    if (chained == GM_FUSED_INT_OP_SET || chained == GM_FUSED_ONE_OP_SET) {
+      ip = opWord + GM_RUN_SET_AFTER_OP;  // on to its set_local
+    } else {
+      ip = opWord + 1;
+    }
+    goto chain_next;
+  }
+  chain_compare:
+    if (sp[-1].m_type != GM_INT) goto chain_end;
+    --sp;
+    ip = gmCompare(*ip - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
+                                                               : code + (ip[GM_RUN_CMP_TARGET] >> 2);
+    DISPATCH();
+  chain_store: {
+    gmVariable* local = fp + int(ip[1]);
+    if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+    local->SetInt(acc);
+    ip += 2;
+    DISPATCH();
+  }
+  // setind or set_this_member: the result pushed as the value, then straight
+  // on to the instruction without a dispatch.
+  chain_setind:
+    sp->SetInt(acc);
+    ++sp;
+    ++ip;
+    goto L_SETIND;
+  chain_setthis:
+    sp->SetInt(acc);
+    ++sp;
+    ++ip;
+    goto L_SET_THIS_MEMBER;
+  chain_end:
     sp->SetInt(acc);
     ++sp;
     DISPATCH();
+  }
 
   L_FUSED_CMP_BZ: {
     const uint32_t* run = ip - 1;

@@ -4,12 +4,14 @@
 // compiled), and both give the expected result.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "script/bytecode/function_info.h"
 #include "script/bytecode/opcodes.h"
+#include "script/fused_ops.h"
 #include "script/function_builder.h"
 #include "script/machine.h"
 
@@ -133,6 +135,123 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
   for (const RunCase& c : cases) {
     Check(c, false);
     Check(c, true);
+  }
+}
+
+// Loops whose increment takes the loop's test itself: counted against a
+// constant or a local, by each comparison, with counters that wrap at the
+// int maximum or are floats, with a limit that is not an int, and with the
+// test placed after the increment. Stored fused and in debug mode, each loop
+// must run the same number of times.
+struct LoopCase {
+  const char* name;
+  uint32_t start;      // push instruction and operand that set the counter (local 0)
+  uint32_t startBits;
+  uint32_t limitPush;  // and the limit (local 2), for tests against a local
+  uint32_t limitBits;
+  bool againstLocal;   // the test reads local 2 rather than a constant
+  uint32_t cmp;        // OP_LT ... OP_NEQ
+  uint32_t constant;   // the constant the counter is tested against
+  bool testAfterIncrement;
+  int32_t expectedCount;
+  uint32_t expectedEnd;  // the fused opcode at the increment
+};
+
+uint32_t FloatBits(float a_f) {
+  uint32_t bits;
+  std::memcpy(&bits, &a_f, sizeof bits);
+  return bits;
+}
+
+// local 0 = counter, local 1 = times the body ran, local 2 = limit.
+//   [branch head]          when the test comes after the increment
+//   body: local 1 += 1 (through the stack, not a fused run)
+//   inc:  get_local 0, push_int1, add, set_local 0, branch head
+//   head: get_local 0, push_int k | get_local 2, cmp, branch_if_zero end
+//         [branch body]    when the test comes after the increment
+//   end:  return local 1
+std::vector<uint32_t> LoopProgram(const LoopCase& a_case, uint32_t* a_incStart) {
+  std::vector<uint32_t> code = {a_case.start, a_case.startBits, OP_SET_LOCAL, 0, OP_PUSH_INT0, OP_SET_LOCAL, 1,
+                                a_case.limitPush, a_case.limitBits, OP_SET_LOCAL, 2};
+  const std::vector<uint32_t> body = {OP_GET_LOCAL, 1, OP_PUSH_INT, 1, OP_ADD, OP_SET_LOCAL, 1};
+  const std::vector<uint32_t> test = a_case.againstLocal
+                                         ? std::vector<uint32_t>{OP_GET_LOCAL, 0, OP_GET_LOCAL, 2, a_case.cmp}
+                                         : std::vector<uint32_t>{OP_GET_LOCAL, 0, OP_PUSH_INT, a_case.constant, a_case.cmp};
+  const uint32_t incSize = 8;
+  const uint32_t testSize = uint32_t(test.size()) + 2;  // and its branch_if_zero
+  const uint32_t top = uint32_t(code.size());
+  uint32_t head, bodyAt, inc, end;
+  if (a_case.testAfterIncrement) {
+    bodyAt = top + 2;
+    inc = bodyAt + uint32_t(body.size());
+    head = inc + incSize;
+    end = head + testSize + 2;
+    code.insert(code.end(), {OP_BRANCH, head * 4});
+    code.insert(code.end(), body.begin(), body.end());
+    code.insert(code.end(), {OP_GET_LOCAL, 0, OP_PUSH_INT1, OP_ADD, OP_SET_LOCAL, 0, OP_BRANCH, head * 4});
+    code.insert(code.end(), test.begin(), test.end());
+    code.insert(code.end(), {OP_BRANCH_IF_ZERO, end * 4, OP_BRANCH, bodyAt * 4});
+  } else {
+    head = top;
+    bodyAt = head + testSize;
+    inc = bodyAt + uint32_t(body.size());
+    end = inc + incSize;
+    code.insert(code.end(), test.begin(), test.end());
+    code.insert(code.end(), {OP_BRANCH_IF_ZERO, end * 4});
+    code.insert(code.end(), body.begin(), body.end());
+    code.insert(code.end(), {OP_GET_LOCAL, 0, OP_PUSH_INT1, OP_ADD, OP_SET_LOCAL, 0, OP_BRANCH, head * 4});
+  }
+  code.insert(code.end(), {OP_GET_LOCAL, 1, OP_RETURN_VALUE});
+  *a_incStart = inc;
+  return code;
+}
+
+TEST(FusedRuns, LoopEndsTakeTheirTest) {
+  constexpr uint32_t kMax = 2147483647u;
+  const LoopCase cases[] = {
+      {"i < 5", OP_PUSH_INT, 0, OP_PUSH_INT, 0, false, OP_LT, 5, false, 5, GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i <= 5", OP_PUSH_INT, 0, OP_PUSH_INT, 0, false, OP_LTE, 5, false, 6, GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i != 5", OP_PUSH_INT, 0, OP_PUSH_INT, 0, false, OP_NEQ, 5, false, 5, GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i == 5 from 5", OP_PUSH_INT, 5, OP_PUSH_INT, 0, false, OP_EQ, 5, false, 1, GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i > 0 up to the wrap", OP_PUSH_INT, kMax - 2, OP_PUSH_INT, 0, false, OP_GT, 0, false, 3,
+       GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i >= 0 up to the wrap", OP_PUSH_INT, kMax - 2, OP_PUSH_INT, 0, false, OP_GTE, 0, false, 3,
+       GM_FUSED_INC_LOCAL_LOOP_K},
+      {"float counter < 3", OP_PUSH_FLOAT, FloatBits(0.5f), OP_PUSH_INT, 0, false, OP_LT, 3, false, 3,
+       GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i < local 4", OP_PUSH_INT, 0, OP_PUSH_INT, 4, true, OP_LT, 0, false, 4, GM_FUSED_INC_LOCAL_LOOP_LOCALS},
+      {"i <= local 4", OP_PUSH_INT, 0, OP_PUSH_INT, 4, true, OP_LTE, 0, false, 5, GM_FUSED_INC_LOCAL_LOOP_LOCALS},
+      {"i < local 2.5", OP_PUSH_INT, 0, OP_PUSH_FLOAT, FloatBits(2.5f), true, OP_LT, 0, false, 3,
+       GM_FUSED_INC_LOCAL_LOOP_LOCALS},
+      {"float counter < local 2", OP_PUSH_FLOAT, FloatBits(-0.5f), OP_PUSH_INT, 2, true, OP_LT, 0, false, 3,
+       GM_FUSED_INC_LOCAL_LOOP_LOCALS},
+      {"i < 5, tested after the increment", OP_PUSH_INT, 0, OP_PUSH_INT, 0, false, OP_LT, 5, true, 5,
+       GM_FUSED_INC_LOCAL_LOOP_K},
+      {"i != local 3, tested after the increment", OP_PUSH_INT, 0, OP_PUSH_INT, 3, true, OP_NEQ, 0, true, 3,
+       GM_FUSED_INC_LOCAL_LOOP_LOCALS},
+  };
+  for (const LoopCase& c : cases) {
+    for (const bool debugMode : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (debugMode ? ", stored in debug mode" : ", fused"));
+      CompiledUnit unit;
+      FunctionInfo f;
+      f.root = true;
+      uint32_t inc = 0;
+      f.code = LoopProgram(c, &inc);
+      f.numLocals = 3;
+      f.maxStack = 4;
+      unit.functions.push_back(f);
+      gmMachine machine;
+      machine.SetDebugMode(debugMode);
+      gmFunctionObject* root = gmBuildFunctions(&machine, unit, false, 0);
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(root->GetCode()[inc], debugMode ? uint32_t(OP_GET_LOCAL) : c.expectedEnd);
+      gmVariable result = gmVariable::Null();
+      machine.RunFunction(root, gmVariable::Null(), nullptr, &result);
+      EXPECT_EQ(machine.GetLog(), std::vector<std::string>{});
+      ASSERT_EQ(result.m_type, GM_INT);
+      EXPECT_EQ(result.m_int, c.expectedCount);
+    }
   }
 }
 
