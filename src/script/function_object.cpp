@@ -136,7 +136,8 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
     } else if (op == OP_GET_LOCAL && has(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL &&
                at[GM_RUN_AFTER_LOCALS] == OP_GETIND) {
       const bool store = has(GM_RUN_GETIND_STORE_LOCAL) && at[GM_RUN_GETIND_STORE] == OP_SET_LOCAL;
-      a_code[i] = store ? GM_FUSED_LOCALS_GETIND_SET : GM_FUSED_LOCALS_GETIND;
+      const bool operand = has(GM_RUN_GETIND_OP) && gmIsFusableBinary(at[GM_RUN_GETIND_OP]);
+      a_code[i] = store ? GM_FUSED_LOCALS_GETIND_SET : operand ? GM_FUSED_LOCALS_GETIND_OP : GM_FUSED_LOCALS_GETIND;
     } else if (op == OP_GET_LOCAL && storedOp(GM_RUN_AFTER_LOCALS) && at[GM_RUN_AFTER_LOCAL] == OP_GET_LOCAL) {
       a_code[i] = GM_FUSED_LOCALS_OP_SET;
     } else if (op == OP_GET_LOCAL && storedOp(GM_RUN_LOCAL_INT_OP) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT) {

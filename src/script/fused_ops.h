@@ -65,6 +65,9 @@ enum gmFusedOp : uint32_t {
   // shape is settled when the code is stored; the run takes the test itself.
   GM_FUSED_INC_LOCAL_LOOP_K,
   GM_FUSED_INC_LOCAL_LOOP_LOCALS,
+  // get_local container, get_local key, getind, an operator on the value
+  // below and the element (s + t[i])
+  GM_FUSED_LOCALS_GETIND_OP,
   GM_FUSED_END
 };
 
@@ -86,6 +89,9 @@ constexpr uint32_t GM_RUN_LOCALS_OP_SIZE = 5;  // LOCALS_OP and LOCALS_GETIND
 // own), and the word after the getind.
 constexpr uint32_t GM_RUN_KEEP_READS = 4;
 constexpr uint32_t GM_RUN_KEEP_SIZE = 9;
+// LOCALS_GETIND_OP: the operator after the getind.
+constexpr uint32_t GM_RUN_GETIND_OP = 5;
+constexpr uint32_t GM_RUN_GETIND_OP_SIZE = 6;
 // LOCALS_GETIND_SET: the set_local after the getind, and its local.
 constexpr uint32_t GM_RUN_GETIND_STORE = 5;
 constexpr uint32_t GM_RUN_GETIND_STORE_LOCAL = 6;

@@ -228,8 +228,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
         &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET,
         &&L_FUSED_LOCAL_METHOD, &&L_FUSED_LOCALS_GETIND_KEEP, &&L_FUSED_INC_LOCAL_LOOP_K,
-        &&L_FUSED_INC_LOCAL_LOOP_LOCALS};
-    static_assert(GM_FUSED_END == GM_FUSED_INC_LOCAL_LOOP_LOCALS + 1, "one dispatch entry per fused run");
+        &&L_FUSED_INC_LOCAL_LOOP_LOCALS, &&L_FUSED_LOCALS_GETIND_OP};
+    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_OP + 1, "one dispatch entry per fused run");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -372,6 +372,27 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       DISPATCH();
     }
     goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the getind as stored
+  }
+  // An element read and at once an operand: two ints give an int result;
+  // anything else finds the element pushed and the operator as stored.
+  L_FUSED_LOCALS_GETIND_OP: {
+    const uint32_t* run = ip - 1;
+    const gmVariable& c = fp[int(run[GM_RUN_LOCAL])];
+    if (c.m_type == GM_TABLE) {
+      const gmVariable v = c.GetTableObject()->Get(fp[int(run[GM_RUN_SECOND_LOCAL])]);
+      int32_t r;
+      if (v.m_type == GM_INT && sp[-1].m_type == GM_INT &&
+          gmFusedIntOp(run[GM_RUN_GETIND_OP], sp[-1].m_int, v.m_int, &r)) {
+        --sp;
+        acc = r;
+        ip = run + GM_RUN_GETIND_OP_SIZE;
+        goto int_result;
+      }
+      *sp++ = v;
+      ip = run + GM_RUN_GETIND_OP;
+      DISPATCH();
+    }
+    goto L_FUSED_GET_LOCAL2;  // otherwise the two reads, then the rest as stored
   }
   // A method of a table in a local: the name the table holds, as getdot
   // reads it; any other case goes on from the dup as stored.

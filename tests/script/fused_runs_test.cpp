@@ -97,6 +97,17 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
   const std::vector<uint32_t> update = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 1, OP_GET_LOCAL, 3, OP_GET_LOCAL, 1,
                                         OP_GETIND,    OP_PUSH_INT1, OP_ADD, OP_SETIND, OP_GET_LOCAL, 3,
                                         OP_GET_LOCAL, 1, OP_GETIND, OP_SET_LOCAL, 2};
+  // An element as the right operand: below - local 3 [local 1], or below ==
+  // local 3 [local 0] (a missing element), stored in local 2.
+  const std::vector<uint32_t> getindOp = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 1, OP_GETIND, OP_SUB, OP_SET_LOCAL, 2};
+  const std::vector<uint32_t> getindEq = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 1, OP_GETIND, OP_EQ, OP_SET_LOCAL, 2};
+  const std::vector<uint32_t> missingEq = {OP_GET_LOCAL, 3, OP_GET_LOCAL, 0, OP_GETIND, OP_EQ, OP_SET_LOCAL, 2};
+  const std::vector<uint32_t> int40AndTable = {OP_PUSH_INT, 40, OP_GET_LOCAL, 3};
+  const std::vector<uint32_t> int40TableKey = {OP_PUSH_INT, 40, OP_GET_LOCAL, 3, OP_PUSH_INT, 2};
+  uint32_t nineBits;
+  const float nine = 9.0f;
+  std::memcpy(&nineBits, &nine, sizeof nineBits);
+  const std::vector<uint32_t> float9 = {OP_PUSH_FLOAT, nineBits};
   const std::vector<uint32_t> tableKey7 = {OP_GET_LOCAL, 3, OP_PUSH_INT, 7};
   const std::vector<uint32_t> tableKey7TableKey2 = {OP_GET_LOCAL, 3, OP_PUSH_INT, 7, OP_GET_LOCAL, 3, OP_PUSH_INT, 2};
   const RunCase cases[] = {
@@ -128,6 +139,12 @@ TEST(FusedRuns, EnteredAtTheStartOrInTheMiddle) {
       {"get_local, dup, getdot", method, int40, 2, std::nullopt},
       {"get_local, dup, getdot", method, twoTables, 3, 4},
       {"get_local, dup, getdot", method, twoNewTables, 3, std::nullopt},
+      {"get_local, get_local, getind, sub", getindOp, int40, 0, 31},
+      {"get_local, get_local, getind, sub", getindOp, int40AndTable, 2, 31},
+      {"get_local, get_local, getind, sub", getindOp, int40TableKey, 4, 31},
+      {"get_local, get_local, getind, sub", getindOp, ints40and3, 5, 37},
+      {"get_local, get_local, getind, eq with a float below", getindEq, float9, 0, 1},
+      {"get_local, get_local, getind, eq with a missing element", missingEq, int40, 0, 0},
       {"get_local, get_local, get_local, get_local, getind", update, none, 0, 10},
       {"get_local, get_local, get_local, get_local, getind", update, tableKey7, 4, 9},
       {"get_local, get_local, get_local, get_local, getind", update, tableKey7TableKey2, 8, 9},
