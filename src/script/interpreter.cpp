@@ -39,17 +39,26 @@ struct GlobalHint {
 constexpr uint32_t kGlobalHints = 256;
 thread_local GlobalHint t_globalHints[kGlobalHints];
 
+// A global not where its hint says: looked up, and the hint set again.
+__attribute__((noinline)) gmVariable ReadGlobalLookup(const gmTableObject* a_globals, uint32_t a_name,
+                                                      GlobalHint& a_hint) {
+  const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
+  if (a_hint.m_name != a_name) {
+    a_hint.m_name = a_name;
+    a_hint.m_node = -1;
+  }
+  const gmVariable* slot = a_globals->FindHinted(key, a_hint.m_node);
+  return slot ? *slot : gmVariable::Null();
+}
+
 // A global's value, as m_globals->Get(name) gives it. Always inlined: most
 // calls start with one (the callee named by a global).
 __attribute__((always_inline)) inline gmVariable ReadGlobal(const gmTableObject* a_globals, uint32_t a_name) {
-  const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
   GlobalHint& hint = t_globalHints[(a_name >> 2) & (kGlobalHints - 1)];
-  if (hint.m_name != a_name) {
-    hint.m_name = a_name;
-    hint.m_node = -1;
+  if (hint.m_name == a_name) {
+    if (const gmVariable* slot = a_globals->AtHint(GM_STRING, a_name, hint.m_node)) return *slot;
   }
-  const gmVariable* slot = a_globals->FindHinted(key, hint.m_node);
-  return slot ? *slot : gmVariable::Null();
+  return ReadGlobalLookup(a_globals, a_name, hint);
 }
 
 // What an int result on its way to the top of the stack can meet next
@@ -63,7 +72,9 @@ constexpr uint8_t kChainCompareBranch = 3;
 constexpr uint8_t kChainStore = 4;
 constexpr uint8_t kChainSetInd = 5;  // a store of the result into a container
 constexpr uint8_t kChainSetThis = 6;  // a store of the result into a member of `this`
-constexpr size_t kChainKinds = 7;
+constexpr uint8_t kChainCall = 7;     // the result is a call's last argument
+constexpr uint8_t kChainReturn = 8;   // the result is returned
+constexpr size_t kChainKinds = 9;
 
 struct IntChainTable {
   uint8_t m_kind[GM_FUSED_END] = {};
@@ -75,6 +86,8 @@ struct IntChainTable {
     m_kind[OP_SET_LOCAL] = kChainStore;
     m_kind[OP_SETIND] = kChainSetInd;
     m_kind[OP_SET_THIS_MEMBER] = kChainSetThis;
+    m_kind[OP_CALL] = kChainCall;
+    m_kind[OP_RETURN_VALUE] = kChainReturn;
   }
   constexpr uint8_t operator[](uint32_t a_op) const { return m_kind[a_op]; }
 };
@@ -586,8 +599,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // a trip through the stack; anything else finds the result pushed.
   int_result: {
     // One jump per step, by the kind of the instruction that follows.
-    static const void* const kChainStep[] = {&&chain_end,     &&chain_binary, &&chain_constant, &&chain_compare,
-                                             &&chain_store,   &&chain_setind, &&chain_setthis};
+    static const void* const kChainStep[] = {&&chain_end,    &&chain_binary, &&chain_constant,
+                                             &&chain_compare, &&chain_store,  &&chain_setind,
+                                             &&chain_setthis, &&chain_call,   &&chain_return};
     static_assert(sizeof kChainStep / sizeof kChainStep[0] == kChainKinds, "one step per chain kind");
     // Each step reads its instruction word again rather than carry it over
     // from here, which would keep it in memory across the whole interpreter.
@@ -636,8 +650,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     ip += 2;
     DISPATCH();
   }
-  // setind or set_this_member: the result pushed as the value, then straight
-  // on to the instruction without a dispatch.
+  // setind, set_this_member, call or return_value: the result pushed (the
+  // value stored, the last argument, the value returned), then straight on
+  // to the instruction without a dispatch.
   chain_setind:
     sp->SetInt(acc);
     ++sp;
@@ -648,6 +663,16 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     ++sp;
     ++ip;
     goto L_SET_THIS_MEMBER;
+  chain_call:
+    sp->SetInt(acc);
+    ++sp;
+    ++ip;
+    goto L_CALL;
+  chain_return:
+    sp->SetInt(acc);
+    ++sp;
+    ++ip;
+    goto L_RETURN_VALUE;
   chain_end:
     sp->SetInt(acc);
     ++sp;

@@ -86,6 +86,13 @@ class gmTableObject final : public gmObject {
     } while (n >= 0);
     return nullptr;
   }
+  // The value slot in node a_hint when that node holds the key (type id,
+  // word 1); null otherwise, with no further lookup.
+  const gmVariable* AtHint(int32_t a_type, uint32_t a_bits, int32_t a_hint) const {
+    if (m_arrayLimit || uint32_t(a_hint) >= uint32_t(m_capacity)) return nullptr;
+    const gmTableNode& node = m_nodes[a_hint];
+    return node.m_key.m_type == a_type && node.m_key.m_bits == a_bits ? &node.m_value : nullptr;
+  }
   // Find for a key read over and over: a_hint is the node it was last found
   // in (any value will do; it is checked against the key) and is updated.
   const gmVariable* FindHinted(const gmVariable& a_key, int32_t& a_hint) const {
