@@ -40,6 +40,7 @@ void gmFunctionObject::SetCode(gmMachine* a_machine, const uint32_t* a_code, uin
   m_numParams = a_params;
   m_numLocals = a_locals;
   m_maxStack = a_maxStack;
+  m_frameNeed = a_params + a_locals + a_maxStack;
   if (a_byteSize == 0) return;
   m_code = static_cast<uint32_t*>(heap.Alloc(a_byteSize));
   std::memcpy(m_code, a_code, a_byteSize);

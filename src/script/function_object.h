@@ -50,6 +50,10 @@ class gmFunctionObject final : public gmObject {
   int GetNumParams() const { return m_numParams; }
   int GetNumLocals() const { return m_numLocals; }  // beyond the parameters
   int GetMaxStack() const { return m_maxStack; }
+  // Parameters and locals: where a call's stack top starts.
+  int GetFrameSlots() const { return m_numParams + m_numLocals; }
+  // Those and the deepest the expression stack goes: the room a call needs.
+  int GetFrameNeed() const { return m_frameNeed; }
   int GetNumReferences() const { return m_numRefs; }
   gmObject* GetReference(int a_i) const { return static_cast<gmObject*>(gmRangeDecode(m_refs[a_i])); }
   const gmFunctionDebug* GetDebug() const { return m_debug; }
@@ -73,6 +77,7 @@ class gmFunctionObject final : public gmObject {
   int32_t m_numParams = 0;
   int32_t m_numLocals = 0;
   int32_t m_maxStack = 0;
+  int32_t m_frameNeed = 0;  // m_numParams + m_numLocals + m_maxStack
   uint32_t* m_refs = nullptr;
   int32_t m_numRefs = 0;
   gmCFunction m_cFunction = nullptr;

@@ -887,8 +887,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       const uint32_t* calleeCode = f->GetCode();
       if (!f->IsNative() && calleeCode && !t->m_debugFlags) {
         gmVariable* calleeFp = fv + 1;
-        gmVariable* calleeSp = calleeFp + f->GetNumParams() + f->GetNumLocals();
-        if (calleeSp + f->GetMaxStack() + GM_THREAD_SPARE_SLOTS <= stack + t->m_size) {
+        gmVariable* calleeSp = calleeFp + f->GetFrameSlots();
+        if (calleeFp + f->GetFrameNeed() + GM_THREAD_SPARE_SLOTS <= stack + t->m_size) {
           for (; sp < calleeSp; ++sp) sp->SetNull();  // missing arguments and the locals
           PushFrame(t, ip, code, base, GM_FRAME_NONE);
           base = int(calleeFp - stack);
@@ -1218,10 +1218,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       AddLogEntry("stack underflow");
       goto error;
     }
-    const gmVariable result = sp[-1];
     if (gc.IsRunning())
       for (gmVariable* v = stack + base - 2; v < sp; ++v) gc.ShadeVariable(*v);
-    fp[-2] = result;
+    fp[-2] = sp[-1];  // the result, now on top
     sp = stack + base - 1;
     t->m_frame = frame->m_prev;
     const uint32_t* back = frame->m_returnAddress;
@@ -1231,7 +1230,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     frame->m_prev = m_freeFrames;
     m_freeFrames = frame;
     if (!back) {
-      if (a_return) *a_return = result;
+      if (a_return) *a_return = sp[-1];
       t->m_top = int(sp - stack);
       KillThread(t);
       return GM_THREAD_KILLED;
