@@ -74,7 +74,6 @@ constexpr uint8_t kChainSetInd = 5;  // a store of the result into a container
 constexpr uint8_t kChainSetThis = 6;  // a store of the result into a member of `this`
 constexpr uint8_t kChainCall = 7;     // the result is a call's last argument
 constexpr uint8_t kChainReturn = 8;   // the result is returned
-constexpr size_t kChainKinds = 9;
 
 struct IntChainTable {
   uint8_t m_kind[GM_FUSED_END] = {};
@@ -596,88 +595,67 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // The int result of a fused run (acc) belongs on top of the stack, at sp,
   // and ip is at the next instruction. While that instruction is an int
   // operator on the result, or stores it in a local, it is done here without
-  // a trip through the stack; anything else finds the result pushed.
-  int_result: {
-    // One jump per step, by the kind of the instruction that follows.
-    static const void* const kChainStep[] = {&&chain_end,    &&chain_binary, &&chain_constant,
-                                             &&chain_compare, &&chain_store,  &&chain_setind,
-                                             &&chain_setthis, &&chain_call,   &&chain_return};
-    static_assert(sizeof kChainStep / sizeof kChainStep[0] == kChainKinds, "one step per chain kind");
-    // Each step reads its instruction word again rather than carry it over
-    // from here, which would keep it in memory across the whole interpreter.
-  chain_next:
-    goto* kChainStep[kIntChain[*ip]];
-  chain_binary: {
-    // The value below is the operator's left operand.
-    int32_t r;
-    if (sp[-1].m_type != GM_INT || !gmFusedIntOp(*ip, sp[-1].m_int, acc, &r)) goto chain_end;
-    --sp;
-    acc = r;
-    ++ip;
-    goto chain_next;
-  }
-  chain_constant: {
-    const uint32_t chained = *ip;
-    int32_t r;
-    const bool one = chained == GM_FUSED_ONE_OP || chained == GM_FUSED_ONE_OP_SET;
-    const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
-    const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
-    const uint32_t next = *opWord;
-    if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
-      ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
-                                                            : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
-      DISPATCH();
+  // a trip through the stack; anything else finds the result pushed. The
+  // kinds are told apart by plain branches: one jump through a table here,
+  // shared by every step, was measured to be mispredicted so often that
+  // int-heavy loops ran 40% slower.
+  int_result:
+    for (;;) {
+      const uint32_t w = *ip;
+      const uint8_t kind = kIntChain[w];
+      int32_t r;
+      if (kind == kChainNone) break;
+      if (kind == kChainBinary) {
+        // The value below is the operator's left operand.
+        if (sp[-1].m_type != GM_INT || !gmFusedIntOp(w, sp[-1].m_int, acc, &r)) break;
+        --sp;
+        acc = r;
+        ++ip;
+      } else if (kind == kChainConstant) {
+        const bool one = w == GM_FUSED_ONE_OP || w == GM_FUSED_ONE_OP_SET;
+        const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
+        const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
+        const uint32_t next = *opWord;
+        if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+          ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
+                                                                : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
+          DISPATCH();
+        }
+        if (!gmFusedIntOp(next, acc, k, &r)) break;
+        acc = r;
+        if (w == GM_FUSED_INT_OP_SET || w == GM_FUSED_ONE_OP_SET) {
+          ip = opWord + GM_RUN_SET_AFTER_OP;  // on to its set_local
+        } else {
+          ip = opWord + 1;
+        }
+      } else if (kind == kChainCompareBranch) {
+        if (sp[-1].m_type != GM_INT) break;
+        --sp;
+        ip = gmCompare(w - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
+                                                                   : code + (ip[GM_RUN_CMP_TARGET] >> 2);
+        DISPATCH();
+      } else if (kind == kChainStore) {
+        gmVariable* local = fp + int(ip[1]);
+        if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
+        local->SetInt(acc);
+        ip += 2;
+        DISPATCH();
+      } else {
+        // setind, set_this_member, call or return_value: the result pushed
+        // (the value stored, the last argument, the value returned), then
+        // straight on to the instruction without a dispatch.
+        sp->SetInt(acc);
+        ++sp;
+        ++ip;
+        if (kind == kChainSetInd) goto L_SETIND;
+        if (kind == kChainCall) goto L_CALL;
+        if (kind == kChainReturn) goto L_RETURN_VALUE;
+        goto L_SET_THIS_MEMBER;
+      }
     }
-    if (!gmFusedIntOp(next, acc, k, &r)) goto chain_end;
-    acc = r;
-    if (chained == GM_FUSED_INT_OP_SET || chained == GM_FUSED_ONE_OP_SET) {
-      ip = opWord + GM_RUN_SET_AFTER_OP;  // on to its set_local
-    } else {
-      ip = opWord + 1;
-    }
-    goto chain_next;
-  }
-  chain_compare:
-    if (sp[-1].m_type != GM_INT) goto chain_end;
-    --sp;
-    ip = gmCompare(*ip - GM_FUSED_LT_BZ + OP_LT, sp->m_int, acc) ? ip + GM_RUN_CMP_SIZE
-                                                               : code + (ip[GM_RUN_CMP_TARGET] >> 2);
-    DISPATCH();
-  chain_store: {
-    gmVariable* local = fp + int(ip[1]);
-    if (local->m_type > GM_LAST_VALUE_TYPE && gc.IsRunning()) gc.Shade(local->GetObject());
-    local->SetInt(acc);
-    ip += 2;
-    DISPATCH();
-  }
-  // setind, set_this_member, call or return_value: the result pushed (the
-  // value stored, the last argument, the value returned), then straight on
-  // to the instruction without a dispatch.
-  chain_setind:
-    sp->SetInt(acc);
-    ++sp;
-    ++ip;
-    goto L_SETIND;
-  chain_setthis:
-    sp->SetInt(acc);
-    ++sp;
-    ++ip;
-    goto L_SET_THIS_MEMBER;
-  chain_call:
-    sp->SetInt(acc);
-    ++sp;
-    ++ip;
-    goto L_CALL;
-  chain_return:
-    sp->SetInt(acc);
-    ++sp;
-    ++ip;
-    goto L_RETURN_VALUE;
-  chain_end:
     sp->SetInt(acc);
     ++sp;
     DISPATCH();
-  }
 
   L_FUSED_CMP_BZ: {
     const uint32_t* run = ip - 1;
