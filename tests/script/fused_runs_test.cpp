@@ -44,21 +44,28 @@ std::vector<uint32_t> Program(const RunCase& a_case, uint32_t* a_runStart) {
   return code;
 }
 
+// Stores code as a root function in a machine, fused or (in debug mode) as
+// compiled.
+gmFunctionObject* StoreRoot(gmMachine* a_machine, const std::vector<uint32_t>& a_code, int a_locals, int a_maxStack,
+                            bool a_debugMode, const std::vector<std::string>& a_strings) {
+  CompiledUnit unit;
+  unit.strings = a_strings;
+  FunctionInfo f;
+  f.root = true;
+  f.code = a_code;
+  f.numLocals = a_locals;
+  f.maxStack = a_maxStack;
+  unit.functions.push_back(f);
+  a_machine->SetDebugMode(a_debugMode);
+  return gmBuildFunctions(a_machine, unit, false, 0);
+}
+
 void Check(const RunCase& a_case, bool a_debugMode) {
   SCOPED_TRACE(std::string(a_case.name) + " entered at word " + std::to_string(a_case.entry) +
                (a_debugMode ? ", stored in debug mode" : ", fused"));
-  CompiledUnit unit;
-  unit.strings.push_back("seed");
-  FunctionInfo f;
-  f.root = true;
   uint32_t runStart = 0;
-  f.code = Program(a_case, &runStart);
-  f.numLocals = 4;
-  f.maxStack = 8;
-  unit.functions.push_back(f);
   gmMachine machine;
-  machine.SetDebugMode(a_debugMode);
-  gmFunctionObject* root = gmBuildFunctions(&machine, unit, false, 0);
+  gmFunctionObject* root = StoreRoot(&machine, Program(a_case, &runStart), 4, 8, a_debugMode, {"seed"});
   ASSERT_NE(root, nullptr);
   // The run really is one run when stored outside debug mode.
   EXPECT_EQ(root->GetCode()[runStart] >= OP_COUNT, !a_debugMode);
@@ -250,17 +257,9 @@ TEST(FusedRuns, LoopEndsTakeTheirTest) {
   for (const LoopCase& c : cases) {
     for (const bool debugMode : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (debugMode ? ", stored in debug mode" : ", fused"));
-      CompiledUnit unit;
-      FunctionInfo f;
-      f.root = true;
       uint32_t inc = 0;
-      f.code = LoopProgram(c, &inc);
-      f.numLocals = 3;
-      f.maxStack = 4;
-      unit.functions.push_back(f);
       gmMachine machine;
-      machine.SetDebugMode(debugMode);
-      gmFunctionObject* root = gmBuildFunctions(&machine, unit, false, 0);
+      gmFunctionObject* root = StoreRoot(&machine, LoopProgram(c, &inc), 3, 4, debugMode, {});
       ASSERT_NE(root, nullptr);
       EXPECT_EQ(root->GetCode()[inc], debugMode ? uint32_t(OP_GET_LOCAL) : c.expectedEnd);
       gmVariable result = gmVariable::Null();
