@@ -59,30 +59,12 @@ void* MallocOrDie(size_t n) {
 // allocation-heavy scripts), while a small script's heap stays small.
 constexpr size_t kRegionSize = size_t(2) << 20;
 
-// A region aligned to its size, as huge pages need.
-void* MapRegion(bool a_hugePages) {
-  char* mem = static_cast<char*>(
-      mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  if (mem == MAP_FAILED) throw std::bad_alloc();
-  const size_t lead = (kRegionSize - reinterpret_cast<uintptr_t>(mem) % kRegionSize) % kRegionSize;
-  if (lead) munmap(mem, lead);
-  munmap(mem + lead + kRegionSize, kRegionSize - lead);
-  mem += lead;
-#ifdef MADV_HUGEPAGE
-  if (a_hugePages) madvise(mem, kRegionSize, MADV_HUGEPAGE);
-#endif
-  return mem;
-}
-
-// Blocks from this size on (big tables' node arrays) are mapped on their own
-// with huge pages asked for: filling one takes a page fault per 2 MiB rather
-// than per 4 KiB, which dominated building large tables.
-constexpr size_t kMappedBlock = size_t(1) << 20;
 constexpr size_t kPageSize = 4096;
 inline size_t MappedBytes(size_t a_bytes) { return (a_bytes + kPageSize - 1) & ~(kPageSize - 1); }
 
-// The mapping starts on a 2 MiB boundary so that whole huge pages fit in it.
-void* MapBlock(size_t a_bytes) {
+// A mapping of a_bytes (whole pages) that starts on a 2 MiB boundary, so that
+// whole huge pages fit in it when they are asked for.
+void* MapAligned(size_t a_bytes, bool a_hugePages) {
   const size_t bytes = MappedBytes(a_bytes);
   char* mem = static_cast<char*>(
       mmap(nullptr, bytes + kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -92,10 +74,15 @@ void* MapBlock(size_t a_bytes) {
   munmap(mem + lead + bytes, kRegionSize - lead);
   mem += lead;
 #ifdef MADV_HUGEPAGE
-  madvise(mem, bytes, MADV_HUGEPAGE);
+  if (a_hugePages) madvise(mem, bytes, MADV_HUGEPAGE);
 #endif
   return mem;
 }
+
+// Blocks from this size on (big tables' node arrays) are mapped on their own
+// with huge pages asked for: filling one takes a page fault per 2 MiB rather
+// than per 4 KiB, which dominated building large tables.
+constexpr size_t kMappedBlock = size_t(1) << 20;
 
 }  // namespace
 
@@ -135,7 +122,7 @@ char* gmBlockAllocator::CarveChunk(size_t a_bytes) {
   if (!m_regions || m_regions->m_used + a_bytes > kRegionSize) {
     if (m_mappedBytes + kRegionSize > m_maxBytes) throw std::bad_alloc();
     m_mappedBytes += kRegionSize;
-    Region* r = static_cast<Region*>(MapRegion(m_regions != nullptr));
+    Region* r = static_cast<Region*>(MapAligned(kRegionSize, m_regions != nullptr));
     r->m_next = m_regions;
     r->m_used = sizeof(Region);
     m_regions = r;
@@ -182,7 +169,7 @@ void* gmBlockAllocator::Alloc(size_t a_size) {
   }
   if (a_size > kMaxSmall) {
     if (m_mappedBytes > m_maxBytes || a_size > m_maxBytes - m_mappedBytes) throw std::bad_alloc();
-    char* mem = static_cast<char*>(a_size >= kMappedBlock ? MapBlock(sizeof(LargeHeader) + a_size)
+    char* mem = static_cast<char*>(a_size >= kMappedBlock ? MapAligned(sizeof(LargeHeader) + a_size, true)
                                                           : MallocOrDie(sizeof(LargeHeader) + a_size));
     LargeHeader* h = reinterpret_cast<LargeHeader*>(mem);
     h->m_prev = nullptr;

@@ -188,17 +188,16 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
   }
   // Loop ends, once every run is in place: an increment that branches to a
   // test of the same counter takes that test itself.
-  auto isCompareBranch = [](uint32_t a_word) { return a_word >= GM_FUSED_LT_BZ && a_word <= GM_FUSED_NEQ_BZ; };
   for (const uint32_t i : loopEnds) {
     const uint32_t* run = a_code + i;
     const uint32_t target = run[GM_RUN_INC_BRANCH_TARGET] >> 2;
     const uint32_t* head = a_code + target;
     auto fits = [&](uint32_t a_k) { return target + a_k < a_words; };
     if (fits(GM_RUN_LOCAL_INT_OP + GM_RUN_CMP_TARGET) && head[0] == GM_FUSED_LOCAL_INT_OP &&
-        head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] && isCompareBranch(head[GM_RUN_LOCAL_INT_OP])) {
+        head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] && gmIsFusedCompareBranch(head[GM_RUN_LOCAL_INT_OP])) {
       a_code[i] = GM_FUSED_INC_LOCAL_LOOP_K;
     } else if (fits(GM_RUN_AFTER_LOCALS + GM_RUN_CMP_TARGET) && head[0] == GM_FUSED_LOCALS_CMP_BZ &&
-               head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] && isCompareBranch(head[GM_RUN_AFTER_LOCALS])) {
+               head[GM_RUN_LOCAL] == run[GM_RUN_LOCAL] && gmIsFusedCompareBranch(head[GM_RUN_AFTER_LOCALS])) {
       a_code[i] = GM_FUSED_INC_LOCAL_LOOP_LOCALS;
     }
   }

@@ -172,6 +172,9 @@ inline bool gmCompare(uint32_t a_cmp, T a, T b) {
        : a_cmp == OP_GTE ? a >= b : a_cmp == OP_EQ ? a == b : a != b;
 }
 
+// A comparison the fusing pass joined with its branch_if_zero.
+inline bool gmIsFusedCompareBranch(uint32_t a_word) { return a_word >= GM_FUSED_LT_BZ && a_word <= GM_FUSED_NEQ_BZ; }
+
 inline bool gmIsFusableBinary(uint32_t a_op) {
   using namespace velm::bytecode;
   return (a_op >= OP_ADD && a_op <= OP_SHIFTRIGHT) || (a_op >= OP_LT && a_op <= OP_NEQ);

@@ -43,11 +43,8 @@ thread_local GlobalHint t_globalHints[kGlobalHints];
 __attribute__((noinline)) gmVariable ReadGlobalLookup(const gmTableObject* a_globals, uint32_t a_name,
                                                       GlobalHint& a_hint) {
   const gmVariable key = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(a_name)));
-  if (a_hint.m_name != a_name) {
-    a_hint.m_name = a_name;
-    a_hint.m_node = -1;
-  }
-  const gmVariable* slot = a_globals->FindHinted(key, a_hint.m_node);
+  a_hint.m_name = a_name;
+  const gmVariable* slot = a_globals->FindNode(key, &a_hint.m_node);
   return slot ? *slot : gmVariable::Null();
 }
 
@@ -464,7 +461,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     if (local.m_type == GM_INT) {
       const uint32_t next = *opWord;
       int32_t r;
-      if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+      if (gmIsFusedCompareBranch(next)) {
         ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, local.m_int, k) ? opWord + GM_RUN_CMP_SIZE
                                                                        : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
         DISPATCH();
@@ -489,7 +486,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     if (a->m_type == GM_INT) {
       const uint32_t next = *opWord;
       int32_t r;
-      if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+      if (gmIsFusedCompareBranch(next)) {
         const bool holds = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, a->m_int, k);
         --sp;
         ip = holds ? opWord + GM_RUN_CMP_SIZE : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
@@ -616,7 +613,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         const uint32_t* opWord = ip + (one ? GM_RUN_ONE_OP : GM_RUN_INT_OP);
         const int32_t k = one ? 1 : int32_t(ip[GM_RUN_INT_K]);
         const uint32_t next = *opWord;
-        if (next >= GM_FUSED_LT_BZ && next <= GM_FUSED_NEQ_BZ) {
+        if (gmIsFusedCompareBranch(next)) {
           ip = gmCompare(next - GM_FUSED_LT_BZ + OP_LT, acc, k) ? opWord + GM_RUN_CMP_SIZE
                                                                 : code + (opWord[GM_RUN_CMP_TARGET] >> 2);
           DISPATCH();
@@ -1154,10 +1151,9 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
 
     // A script function.
-    const int params = f->GetNumParams();
-    const int locals = f->GetNumLocals();
+    const int slots = f->GetFrameSlots();
     const int newBase = int(fv - stack) + 1;
-    const int needTop = newBase + params + locals + f->GetMaxStack() + GM_THREAD_SPARE_SLOTS;
+    const int needTop = newBase + f->GetFrameNeed() + GM_THREAD_SPARE_SLOTS;
     if (needTop > t->m_size) {
       t->m_top = int(sp - stack);
       if (!t->Touch(needTop - t->m_top)) {
@@ -1171,11 +1167,11 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
     // Missing arguments and every further local start null; arguments beyond
     // the parameters are dropped.
-    for (int i = numArgs; i < params + locals; ++i) stack[newBase + i].SetNull();
+    for (int i = numArgs; i < slots; ++i) stack[newBase + i].SetNull();
     PushFrame(t, callReturn, code, base, callFlags);
     base = newBase;
     fp = stack + base;
-    sp = fp + params + locals;
+    sp = fp + slots;
     ip = code = f->GetCode();
     if (!ip) {
       // An empty function (never made by the compiler): returns null.

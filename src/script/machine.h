@@ -250,7 +250,12 @@ class gmMachine {
   void DeleteThread(gmThread* a_thread);
   void ListAppend(gmThread& a_head, gmThread* a_thread);
   void RemoveBlocks(gmThread* a_thread);
-  void RemoveSignals(gmThread* a_thread);
+  // Drops the thread's pending signals; most threads have none, which is
+  // told here without a call (thread hand-offs pass through this often).
+  void RemoveSignals(gmThread* a_thread) {
+    if (a_thread->m_signals) FreeSignals(a_thread);
+  }
+  void FreeSignals(gmThread* a_thread);
   BlockBucketEnds& BlockBucket(const gmVariable& a_value);
   void GrowBlockTable();
   void GrowIdTable();

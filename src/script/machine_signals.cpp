@@ -49,7 +49,7 @@ void gmMachine::RemoveBlocks(gmThread* a_thread) {
   }
 }
 
-void gmMachine::RemoveSignals(gmThread* a_thread) {
+void gmMachine::FreeSignals(gmThread* a_thread) {
   while (gmPendingSignal* s = a_thread->m_signals) {
     a_thread->m_signals = s->m_next;
     GetHeap().Free(s);
@@ -69,7 +69,7 @@ int gmMachine::BlockOnValues(gmThread* a_thread, const gmVariable* a_values, int
         }
       }
     }
-    if (a_thread->m_signals) RemoveSignals(a_thread);
+    RemoveSignals(a_thread);
   }
   for (int i = 0; i < a_count; ++i) {
     if (a_values[i].IsNull()) return GM_BLOCK_NULL;

@@ -203,7 +203,7 @@ void gmMachine::ChangeThreadState(gmThread* a_thread, gmThreadState a_state) {
 
   const bool wasBlocked = old == GM_THREAD_BLOCKED || old == GM_THREAD_SYS_PENDING;
   const bool staysBlocked = a_state == GM_THREAD_BLOCKED || a_state == GM_THREAD_SYS_PENDING;
-  if (old == GM_THREAD_RUNNING && a_thread->m_signals) RemoveSignals(a_thread);
+  if (old == GM_THREAD_RUNNING) RemoveSignals(a_thread);
   if (wasBlocked && !staysBlocked) RemoveBlocks(a_thread);
   if (!(wasBlocked && staysBlocked)) {
     // The pass may have remembered this thread as the next one to run.
@@ -293,7 +293,7 @@ int gmMachine::Advance(int a_deltaMs) {
   auto resume = [this](gmThread* t) {
     if (t->m_top > 0) t->m_stack[t->m_top - 1] = t->m_blockResult;
     t->m_blockResult.SetNull();
-    if (t->m_signals) RemoveSignals(t);
+    RemoveSignals(t);
     ChangeThreadState(t, GM_THREAD_RUNNING);
   };
   gmThread* first = m_released.m_releasedNext;

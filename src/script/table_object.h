@@ -93,15 +93,14 @@ class gmTableObject final : public gmObject {
     const gmTableNode& node = m_nodes[a_hint];
     return node.m_key.m_type == a_type && node.m_key.m_bits == a_bits ? &node.m_value : nullptr;
   }
-  // Find for a key read over and over: a_hint is the node it was last found
-  // in (any value will do; it is checked against the key) and is updated.
-  const gmVariable* FindHinted(const gmVariable& a_key, int32_t& a_hint) const {
-    if (!m_arrayLimit && uint32_t(a_hint) < uint32_t(m_capacity) && m_nodes[a_hint].m_key.SameKey(a_key))
-      return &m_nodes[a_hint].m_value;
+  // Find, also giving the node the key was found in (for AtHint later); -1
+  // when it is absent or the table is in the array form.
+  const gmVariable* FindNode(const gmVariable& a_key, int32_t* a_node) const {
     const gmVariable* slot = Find(a_key);
-    if (slot && !m_arrayLimit) a_hint = int32_t(reinterpret_cast<const gmTableNode*>(
-                                                    reinterpret_cast<const char*>(slot) - offsetof(gmTableNode, m_value)) -
-                                                m_nodes);
+    *a_node = slot && !m_arrayLimit ? int32_t(reinterpret_cast<const gmTableNode*>(
+                                                  reinterpret_cast<const char*>(slot) - offsetof(gmTableNode, m_value)) -
+                                              m_nodes)
+                                    : -1;
     return slot;
   }
   // The value slot of a key the table holds, for overwriting it in place
