@@ -1151,9 +1151,11 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     }
 
     // A script function.
-    const int slots = f->GetFrameSlots();
+    const int params = f->GetNumParams();
+    const int locals = f->GetNumLocals();
+    const int slots = params + locals;
     const int newBase = int(fv - stack) + 1;
-    const int needTop = newBase + f->GetFrameNeed() + GM_THREAD_SPARE_SLOTS;
+    const int needTop = newBase + params + locals + f->GetMaxStack() + GM_THREAD_SPARE_SLOTS;
     if (needTop > t->m_size) {
       t->m_top = int(sp - stack);
       if (!t->Touch(needTop - t->m_top)) {
