@@ -12,9 +12,9 @@
 //                 type from a gmUserTypeDef: gmRegisterUserType<T>
 //   type ids      per machine: gmTypeId<T>(machine); values of T's type:
 //                 gmSelf<T>, gmUserParam<T>, gmUserValue<T>, gmPushNewUser<T>
-//   checks        gmCheckNumParams, gmCheckParam, gmCheckUserParam<T>, and the
-//                 check-or-return macros GM_CHECK_NUM_PARAMS, GM_CHECK_PARAM,
-//                 GM_CHECK_USER_PARAM
+//   arguments     gmCheckNumParams, then one family: gmCheckInt/Float/Number/
+//                 String/Table/Function/V2/V3/User<T> (required, with the fixed
+//                 message) and gmOptInt/Float/Number/String/V2/V3 (a default)
 //   numbers       gmIsNumber, gmToFloat, gmFloatToIntSaturating, gmFloatToIntOrZero
 //   machine       gmLog, gmSetGlobal, gmGetGlobal, gmNewString, gmNewTable,
 //                 gmNewUser, gmAllocMemory, gmFreeMemory, gmWriteBarrier,
@@ -150,8 +150,20 @@ int gmRegisterUserType(gmMachine* a_machine, const gmUserTypeDef& a_def) {
 
 // -------------------------------------------------------- argument checks
 //
-// Each check writes its message to the machine's log and gives false; the
-// function then returns GM_EXCEPTION. Indices are 0-based.
+// One family reads every argument. Indices are 0-based; a parameter beyond
+// those passed reads as null, so its check fails with its message.
+//
+//   gmCheckX(thread, index, &out)         required: reads parameter index into
+//       out, or writes "expecting param %d as <word>" to the machine's log and
+//       gives false (the function then returns GM_EXCEPTION)
+//   gmOptX(thread, index, &out, default)  optional: not passed gives the
+//       default; passed, it must be an X, else false without a message (an
+//       argument form the function does not take)
+//
+// X is Int, Float (a float only), Number (a float, or an int converted to
+// float), String, Table, Function, V2, V3 and User<T> (a value of T's type on
+// the thread's machine, "expecting param %d as user type %d"). The count comes
+// first: gmCheckNumParams.
 
 // "expecting %d param(s)" unless at least a_count parameters were passed.
 bool gmCheckNumParams(gmThread* a_thread, int a_count);
@@ -159,17 +171,137 @@ bool gmCheckNumParams(gmThread* a_thread, int a_count);
 constexpr int GM_FLOAT_OR_INT = -2;
 // Parameter a_index has type a_type, else "expecting param %d as <word>":
 // int, float, float or int (GM_FLOAT_OR_INT), string, table, function, vec2,
-// vec3, or "user type %d" for any other id.
+// vec3, or "user type %d" for any other id. For checks that read nothing.
 bool gmCheckParam(gmThread* a_thread, int a_index, int a_type);
-// The message of a failed gmCheckParam alone, for a function that reports a
+// The message of a failed check alone, for a function that reports a
 // parameter under another index.
 void gmParamError(gmThread* a_thread, int a_index, int a_type);
-// "expecting param %d as user type %d" unless parameter a_index is a T.
+
+namespace gmArgs {
+// Reads a_v into *a_out when it has the wanted type; the family is built from these.
+inline bool Read(const gmVariable& a_v, int* a_out) {
+  if (a_v.m_type != GM_INT) return false;
+  *a_out = a_v.m_int;
+  return true;
+}
+inline bool Read(const gmVariable& a_v, float* a_out) {
+  if (a_v.m_type != GM_FLOAT) return false;
+  *a_out = a_v.m_float;
+  return true;
+}
+struct Number {
+  float* m_out;
+};
+inline bool Read(const gmVariable& a_v, Number a_out) {
+  if (a_v.m_type == GM_FLOAT) *a_out.m_out = a_v.m_float;
+  else if (a_v.m_type == GM_INT) *a_out.m_out = float(a_v.m_int);
+  else return false;
+  return true;
+}
+inline bool Read(const gmVariable& a_v, const char** a_out) {
+  if (a_v.m_type != GM_STRING) return false;
+  *a_out = a_v.GetStringObject()->GetString();
+  return true;
+}
+inline bool Read(const gmVariable& a_v, gmStringObject** a_out) {
+  if (a_v.m_type != GM_STRING) return false;
+  *a_out = a_v.GetStringObject();
+  return true;
+}
+inline bool Read(const gmVariable& a_v, gmTableObject** a_out) {
+  if (a_v.m_type != GM_TABLE) return false;
+  *a_out = a_v.GetTableObject();
+  return true;
+}
+inline bool Read(const gmVariable& a_v, gmFunctionObject** a_out) {
+  if (a_v.m_type != GM_FUNCTION) return false;
+  *a_out = a_v.GetFunctionObject();
+  return true;
+}
+// Any struct with float x, y (and z).
+template <class V>
+bool ReadV2(const gmVariable& a_v, V* a_out) {
+  if (a_v.m_type != GM_VEC2) return false;
+  a_out->x = a_v.m_float;
+  a_out->y = a_v.m_y;
+  return true;
+}
+template <class V>
+bool ReadV3(const gmVariable& a_v, V* a_out) {
+  if (a_v.m_type != GM_VEC3) return false;
+  a_out->x = a_v.m_float;
+  a_out->y = a_v.m_y;
+  a_out->z = a_v.m_z;
+  return true;
+}
+// Required: read, or the message for a_type and false.
+template <class Out>
+bool Check(gmThread* a_thread, int a_index, Out a_out, int a_type) {
+  if (Read(a_thread->Param(a_index), a_out)) return true;
+  gmParamError(a_thread, a_index, a_type);
+  return false;
+}
+// Optional: the default when not passed, else read quietly.
+template <class Out, class Value>
+bool Opt(gmThread* a_thread, int a_index, Out a_out, Value* a_target, const Value& a_default) {
+  if (a_index >= a_thread->GetNumParams()) {
+    *a_target = a_default;
+    return true;
+  }
+  return Read(a_thread->Param(a_index), a_out);
+}
+}  // namespace gmArgs
+
+inline bool gmCheckInt(gmThread* a_thread, int a_index, int* a_out) {
+  return gmArgs::Check(a_thread, a_index, a_out, GM_INT);
+}
+inline bool gmCheckFloat(gmThread* a_thread, int a_index, float* a_out) {
+  return gmArgs::Check(a_thread, a_index, a_out, GM_FLOAT);
+}
+inline bool gmCheckNumber(gmThread* a_thread, int a_index, float* a_out) {
+  return gmArgs::Check(a_thread, a_index, gmArgs::Number{a_out}, GM_FLOAT_OR_INT);
+}
+inline bool gmCheckString(gmThread* a_thread, int a_index, const char** a_out) {
+  return gmArgs::Check(a_thread, a_index, a_out, GM_STRING);
+}
+inline bool gmCheckString(gmThread* a_thread, int a_index, gmStringObject** a_out) {
+  return gmArgs::Check(a_thread, a_index, a_out, GM_STRING);
+}
+inline bool gmCheckTable(gmThread* a_thread, int a_index, gmTableObject** a_out) {
+  return gmArgs::Check(a_thread, a_index, a_out, GM_TABLE);
+}
+inline bool gmCheckFunction(gmThread* a_thread, int a_index, gmFunctionObject** a_out) {
+  return gmArgs::Check(a_thread, a_index, a_out, GM_FUNCTION);
+}
+template <class V>
+bool gmCheckV2(gmThread* a_thread, int a_index, V* a_out) {
+  if (gmArgs::ReadV2(a_thread->Param(a_index), a_out)) return true;
+  gmParamError(a_thread, a_index, GM_VEC2);
+  return false;
+}
+template <class V>
+bool gmCheckV3(gmThread* a_thread, int a_index, V* a_out) {
+  if (gmArgs::ReadV3(a_thread->Param(a_index), a_out)) return true;
+  gmParamError(a_thread, a_index, GM_VEC3);
+  return false;
+}
+template <class T>
+bool gmCheckUser(gmThread* a_thread, int a_index, T** a_out) {
+  const int type = gmTypeId<T>(a_thread->GetMachine());
+  const gmVariable& v = a_thread->Param(a_index);
+  if (v.m_type == type && type >= GM_USER) {
+    *a_out = static_cast<T*>(v.GetUserObject()->m_user);
+    return true;
+  }
+  gmParamError(a_thread, a_index, type);
+  return false;
+}
+
+// TRANSITION: the old checks, until every binding has moved to the family.
 template <class T>
 bool gmCheckUserParam(gmThread* a_thread, int a_index) {
   return gmCheckParam(a_thread, a_index, gmTypeId<T>(a_thread->GetMachine()));
 }
-
 #define GM_CHECK_NUM_PARAMS(thread, count)                      \
   do {                                                          \
     if (!gmCheckNumParams((thread), (count))) return GM_EXCEPTION; \
@@ -182,6 +314,35 @@ bool gmCheckUserParam(gmThread* a_thread, int a_index) {
   do {                                                                    \
     if (!gmCheckUserParam<T>((thread), (index))) return GM_EXCEPTION;     \
   } while (0)
+
+inline bool gmOptInt(gmThread* a_thread, int a_index, int* a_out, int a_default) {
+  return gmArgs::Opt(a_thread, a_index, a_out, a_out, a_default);
+}
+inline bool gmOptFloat(gmThread* a_thread, int a_index, float* a_out, float a_default) {
+  return gmArgs::Opt(a_thread, a_index, a_out, a_out, a_default);
+}
+inline bool gmOptNumber(gmThread* a_thread, int a_index, float* a_out, float a_default) {
+  return gmArgs::Opt(a_thread, a_index, gmArgs::Number{a_out}, a_out, a_default);
+}
+inline bool gmOptString(gmThread* a_thread, int a_index, const char** a_out, const char* a_default) {
+  return gmArgs::Opt(a_thread, a_index, a_out, a_out, a_default);
+}
+template <class V>
+bool gmOptV2(gmThread* a_thread, int a_index, V* a_out, const V& a_default) {
+  if (a_index >= a_thread->GetNumParams()) {
+    *a_out = a_default;
+    return true;
+  }
+  return gmArgs::ReadV2(a_thread->Param(a_index), a_out);
+}
+template <class V>
+bool gmOptV3(gmThread* a_thread, int a_index, V* a_out, const V& a_default) {
+  if (a_index >= a_thread->GetNumParams()) {
+    *a_out = a_default;
+    return true;
+  }
+  return gmArgs::ReadV3(a_thread->Param(a_index), a_out);
+}
 
 // ----------------------------------------------------------------- numbers
 
