@@ -77,7 +77,7 @@ void Core::Init() {
     };
     CreateSettingsPanel();
 
-    m_fps = settings.window.fps;
+    m_fps = settings.window.FrameRate();
     m_showAnalytics = settings.window.showAnalytics;
     std::printf("Initializing...\n");
     int64_t start = CounterTicks();

@@ -4,6 +4,7 @@
 // the file again on each machine restart, so its keys can change in between.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velm {
 
@@ -11,6 +12,11 @@ class ConfigFile;
 
 // Section "Window". Every key reads as 0 (or "") when absent.
 struct WindowSettings {
+    // The frame rate used when "FPS" is missing, unreadable or out of range.
+    static constexpr int32_t kDefaultFps = 60;
+    // Above it the frame period and the script step would be 0 ms.
+    static constexpr int32_t kMaxFps = 1000;
+
     int32_t width = 0;           // "WindowWidth", pixels
     int32_t height = 0;          // "WindowHeight", pixels
     bool fullscreen = false;     // "Fullscreen" non-zero: full screen at desktop size
@@ -19,10 +25,20 @@ struct WindowSettings {
     int32_t fps = 0;             // "FPS": frame period, script step, graph range
     bool showAnalytics = false;  // "ShowAnalytics" exactly 1
     bool glCheckError = false;   // "GLCheckError" non-zero
+
+    // What the engine runs at: "FPS" when it is 1 to kMaxFps, else kDefaultFps
+    // (a zero rate would leave script time standing still).
+    int32_t FrameRate() const { return fps >= 1 && fps <= kMaxFps ? fps : kDefaultFps; }
 };
 
-// Section "VirtualMachine".
+// Section "VirtualMachine". A value that cannot be read is replaced by the
+// default the engine ships in its main.ini (with a warning).
 struct VirtualMachineSettings {
+    static constexpr int32_t kDefaultWork = 16000;
+    static constexpr int32_t kDefaultDestructs = 3000;
+    static constexpr int32_t kDefaultSoft = 67108864;
+    static constexpr int32_t kDefaultHard = 167772160;
+
     bool logConsoleToFile = false;    // "LogConsoleToFile" non-zero: console lines also go to LOG.txt
     int32_t gcWorkPerIncrement = 0;   // "GC_WorkPerIncrement"
     int32_t gcDestructPerIncrement = 0;  // "GC_DestructPerIncrement"
@@ -45,6 +61,19 @@ struct Settings {
     std::string file;
     WindowSettings window;
     VirtualMachineSettings virtualMachine;
+
+    // A value that could not be used, one line each naming the file, the key
+    // and what was done instead. The window size has no stand-in: its
+    // problem is `windowSizeError`, and the engine does not start.
+    struct Problem {
+        std::string section;
+        std::string key;
+        std::string text;
+    };
+    std::vector<Problem> problems;
+    std::string windowSizeError;
+    // The lines of one section (of one key of it when `key` is given).
+    std::vector<std::string> ProblemsIn(const char* section, const char* key = nullptr) const;
 };
 
 }  // namespace velm

@@ -61,7 +61,7 @@ void VirtualMachine::MarkRoots(gmMachine*, gmGarbageCollector* gc, void* user) {
 }
 
 void VirtualMachine::Start() {
-    const int fps = m_settings.window.fps;
+    const int fps = m_settings.window.FrameRate();
     const int work = m_settings.virtualMachine.gcWorkPerIncrement;
     const int destructs = m_settings.virtualMachine.gcDestructPerIncrement;
     const int soft = m_settings.virtualMachine.memUsageSoft;
@@ -74,6 +74,10 @@ void VirtualMachine::Start() {
     m_machine->SetDebugMode(kDebugMode);
     m_runByteCode = kRunByteCode;
     m_stepSeconds = 1.0f / static_cast<float>(fps);
+
+    // Values that could not be used say so before the lines that show what is used.
+    for (const std::string& problem : m_settings.ProblemsIn("Window", "FPS")) m_console.Log(problem.c_str());
+    for (const std::string& problem : m_settings.ProblemsIn("VirtualMachine")) m_console.Log(problem.c_str());
 
     char line[128];
     std::snprintf(line, sizeof line, "Running at %d hz, VM Debug Mode: %d, VM Run Byte-Code: %d", fps,

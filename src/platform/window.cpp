@@ -16,6 +16,9 @@ Window::Window(const Settings& settings) {
     m_height = settings.window.height;
     const int fps = settings.window.fps;
     m_fullscreen = settings.window.fullscreen;
+    // The frame rate's own warning comes from the script host, which uses it.
+    for (const Settings::Problem& problem : settings.problems)
+        if (problem.section == "Window" && problem.key != "FPS") std::printf("%s\n", problem.text.c_str());
     // "ShowConsole" 0 would hide the process's console window. A program
     // started from a terminal does not own that terminal, so there is
     // nothing of ours to hide and standard output stays as it is.
@@ -41,6 +44,10 @@ Window::Window(const Settings& settings) {
     }
     std::printf("%dx%d @ %d hz. Driver: %s\n", m_width, m_height, fps, driver);
 
+    if (!settings.windowSizeError.empty()) {
+        m_failure = settings.windowSizeError;
+        return;
+    }
     // SDL takes any int and fails late (a negative size gives a window
     // without GL context); every later size in the engine trusts these.
     if (m_width < 1 || m_height < 1 || m_width > kMaxSize || m_height > kMaxSize) {

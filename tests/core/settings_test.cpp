@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/config_file.h"
 
@@ -157,6 +158,114 @@ TEST(Settings, ShippedFileLoadsByDefault) {
     EXPECT_EQ(s.window.fps, 60);
     EXPECT_GT(s.window.width, 0);
     EXPECT_GT(s.virtualMachine.memUsageHard, s.virtualMachine.memUsageSoft);
+}
+
+}  // namespace
+
+namespace {
+
+// A value that cannot be used: what the key ends up as, and the one line that says so.
+struct UnusableCase {
+    const char* ini;
+    const char* section;
+    const char* key;
+    std::function<bool(const Settings&)> check;  // the value used instead
+    const char* warning;                          // after "Warning: <file>: "; "" for none
+};
+
+TEST(Settings, UnusableValuesAreNamedAndReplaced) {
+    const UnusableCase cases[] = {
+        {"[Window]\nFPS = 0\n", "Window", "FPS",
+         [](const Settings& s) { return s.window.fps == 0 && s.window.FrameRate() == 60; },
+         "[Window] FPS = \"0\" is out of range (1 to 1000); using 60"},
+        {"[Window]\nFPS = -5\n", "Window", "FPS", [](const Settings& s) { return s.window.FrameRate() == 60; },
+         "[Window] FPS = \"-5\" is out of range (1 to 1000); using 60"},
+        {"[Window]\nFPS = 1001\n", "Window", "FPS", [](const Settings& s) { return s.window.FrameRate() == 60; },
+         "[Window] FPS = \"1001\" is out of range (1 to 1000); using 60"},
+        {"[Window]\nFPS = fast\n", "Window", "FPS", [](const Settings& s) { return s.window.FrameRate() == 60; },
+         "[Window] FPS = \"fast\" is not a number; using 60"},
+        {"[Window]\nWindowWidth = 1\n", "Window", "FPS", [](const Settings& s) { return s.window.FrameRate() == 60; },
+         "[Window] FPS is missing; using 60"},
+        {"[Window]\nFPS = 1000\n", "Window", "FPS", [](const Settings& s) { return s.window.FrameRate() == 1000; },
+         ""},
+        {"[Window]\nFPS = 30 ; a remark\n", "Window", "FPS",
+         [](const Settings& s) { return s.window.FrameRate() == 30; }, ""},
+        {"[Window]\nFullscreen = yes\n", "Window", "Fullscreen", [](const Settings& s) { return !s.window.fullscreen; },
+         "[Window] Fullscreen = \"yes\" is not a number; using off"},
+        {"[Window]\nShowAnalytics = 99999999999\n", "Window", "ShowAnalytics",
+         [](const Settings& s) { return !s.window.showAnalytics; },
+         "[Window] ShowAnalytics = \"99999999999\" is out of range; using off"},
+        {"[VirtualMachine]\nGC_WorkPerIncrement = 99999999999999\n", "VirtualMachine", "GC_WorkPerIncrement",
+         [](const Settings& s) { return s.virtualMachine.gcWorkPerIncrement == 16000; },
+         "[VirtualMachine] GC_WorkPerIncrement = \"99999999999999\" is out of range; using 16000"},
+        {"[VirtualMachine]\nGC_DestructPerIncrement = -99999999999\n", "VirtualMachine", "GC_DestructPerIncrement",
+         [](const Settings& s) { return s.virtualMachine.gcDestructPerIncrement == 3000; },
+         "[VirtualMachine] GC_DestructPerIncrement = \"-99999999999\" is out of range; using 3000"},
+        {"[VirtualMachine]\nMemUsageSoft = lots\n", "VirtualMachine", "MemUsageSoft",
+         [](const Settings& s) { return s.virtualMachine.memUsageSoft == 67108864; },
+         "[VirtualMachine] MemUsageSoft = \"lots\" is not a number; using 67108864"},
+        {"[VirtualMachine]\nMemUsageHard = \n", "VirtualMachine", "MemUsageHard",
+         [](const Settings& s) { return s.virtualMachine.memUsageHard == 167772160; },
+         "[VirtualMachine] MemUsageHard = \"\" is not a number; using 167772160"},
+        {"[VirtualMachine]\nLogConsoleToFile = on\n", "VirtualMachine", "LogConsoleToFile",
+         [](const Settings& s) { return !s.virtualMachine.logConsoleToFile; },
+         "[VirtualMachine] LogConsoleToFile = \"on\" is not a number; using off"},
+        // Absent collector keys keep reading as 0, as they always have.
+        {"[VirtualMachine]\n", "VirtualMachine", "GC_WorkPerIncrement",
+         [](const Settings& s) { return s.virtualMachine.gcWorkPerIncrement == 0; }, ""},
+    };
+    for (const UnusableCase& c : cases) {
+        IniFile f(c.ini);
+        const Settings s = Settings::Load(f.path());
+        EXPECT_TRUE(c.check(s)) << c.ini;
+        const std::vector<std::string> lines = s.ProblemsIn(c.section, c.key);
+        if (c.warning[0] == '\0') {
+            EXPECT_TRUE(lines.empty()) << c.ini << lines.front();
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << c.ini;
+            EXPECT_EQ(lines[0], "Warning: " + f.path() + ": " + c.warning) << c.ini;
+        }
+        EXPECT_TRUE(s.windowSizeError.empty()) << c.ini;
+    }
+}
+
+TEST(Settings, AnUnreadableWindowSizeStopsTheStart) {
+    const struct {
+        const char* ini;
+        const char* error;  // after "<file>: "
+    } cases[] = {
+        {"[Window]\nWindowWidth = abc\nWindowHeight = 720\n", "[Window] WindowWidth = \"abc\" is not a number"},
+        {"[Window]\nWindowWidth = 640\nWindowHeight = abc\n", "[Window] WindowHeight = \"abc\" is not a number"},
+        {"[Window]\nWindowWidth = 640\nWindowHeight = 480\n", nullptr},
+        // Absent sizes read as 0; the window's own range check reports them.
+        {"[Window]\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        IniFile f(c.ini);
+        const Settings s = Settings::Load(f.path());
+        if (c.error)
+            EXPECT_EQ(s.windowSizeError, f.path() + ": " + c.error) << c.ini;
+        else
+            EXPECT_EQ(s.windowSizeError, "") << c.ini;
+    }
+}
+
+// Beyond 32 bits a size saturates instead of wrapping (4294967297 would wrap
+// to 1, a size the window accepts), so the window's range check refuses it.
+TEST(Settings, WindowSizesBeyondAnIntSaturate) {
+    IniFile f("[Window]\nWindowWidth = 4294967297\nWindowHeight = -99999999999\n");
+    const Settings s = Settings::Load(f.path());
+    EXPECT_EQ(s.window.width, 2147483647);
+    EXPECT_EQ(s.window.height, -2147483647 - 1);
+    EXPECT_EQ(s.windowSizeError, "");
+}
+
+TEST(Settings, HandMadeSettingsRunAtTheDefaultRateWithoutWarnings) {
+    Settings s;
+    EXPECT_EQ(s.window.FrameRate(), 60);
+    EXPECT_TRUE(s.problems.empty());
+    s.window.fps = 40;
+    EXPECT_EQ(s.window.FrameRate(), 40);
 }
 
 }  // namespace
