@@ -3,7 +3,7 @@
 #include "host/bindings.h"
 #include "platform/window.h"
 #include "render/camera.h"
-#include "render/vec_bind.h"
+#include "render/vec.h"
 
 namespace velm {
 
@@ -30,17 +30,16 @@ int CamGetPos(gmThread* t, C* cam) {
 
 template <class C>
 int CamSetLookAt(gmThread* t, C* cam) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_VEC3);
-    cam->SetLookAt(V3Param(t, 0));
+    Vec3 target;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV3(t, 0, &target)) return GM_EXCEPTION;
+    cam->SetLookAt(target);
     return GM_OK;
 }
 
 template <class C>
 int CamSetNearFar(gmThread* t, C* cam) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_VEC2);
-    const Vec2 nf = V2Param(t, 0);
+    Vec2 nf;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV2(t, 0, &nf)) return GM_EXCEPTION;
     cam->m_nearPlane = nf.x;
     cam->m_farPlane = nf.y;
     return GM_OK;
@@ -61,28 +60,29 @@ int Cam2dInitScreenSpace(gmThread*, Cam2d* cam) {
 }
 
 int Cam2dInitScreenSpaceSize(gmThread* t, Cam2d* cam) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_VEC2);
-    const Vec2 size = V2Param(t, 0);
+    Vec2 size;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV2(t, 0, &size)) return GM_EXCEPTION;
     cam->InitScreenSpace(size.x, size.y);
     return GM_OK;
 }
 
 int Cam2dSetBounds(gmThread* t, Cam2d* cam) {
-    GM_CHECK_NUM_PARAMS(t, 2);
-    GM_CHECK_PARAM(t, 0, GM_VEC2);
-    GM_CHECK_PARAM(t, 1, GM_VEC2);
-    cam->m_boundsMin = V2Param(t, 0);
-    cam->m_boundsMax = V2Param(t, 1);
+    Vec2 boundsMin, boundsMax;
+    if (!gmCheckNumParams(t, 2) || !gmCheckV2(t, 0, &boundsMin) || !gmCheckV2(t, 1, &boundsMax)) return GM_EXCEPTION;
+    cam->m_boundsMin = boundsMin;
+    cam->m_boundsMax = boundsMax;
     return GM_OK;
 }
 
 int Cam2dSetPos(gmThread* t, Cam2d* cam) {
-    GM_CHECK_NUM_PARAMS(t, 1);
+    if (!gmCheckNumParams(t, 1)) return GM_EXCEPTION;
     if (t->ParamType(0) == GM_VEC3) {
-        cam->m_pos = V3Param(t, 0);
+        Vec3 p;
+        if (!gmCheckV3(t, 0, &p)) return GM_EXCEPTION;
+        cam->m_pos = p;
     } else if (t->ParamType(0) == GM_VEC2) {
-        const Vec2 p = V2Param(t, 0);
+        Vec2 p;
+        if (!gmCheckV2(t, 0, &p)) return GM_EXCEPTION;
         cam->m_pos = {p.x, p.y, 0.0f};
     } else {
         return GM_EXCEPTION;
@@ -91,15 +91,15 @@ int Cam2dSetPos(gmThread* t, Cam2d* cam) {
 }
 
 const gmFunctionEntry kCam2dMethods[] = {
-    {"Begin", Method<Cam2d, CamBegin<Cam2d>>, nullptr},
-    {"End", Method<Cam2d, CamEnd<Cam2d>>, nullptr},
-    {"InitScreenSpace", Method<Cam2d, Cam2dInitScreenSpace>, nullptr},
-    {"InitScreenSpaceSize", Method<Cam2d, Cam2dInitScreenSpaceSize>, nullptr},
-    {"SetBounds", Method<Cam2d, Cam2dSetBounds>, nullptr},
-    {"GetPos", Method<Cam2d, CamGetPos<Cam2d>>, nullptr},
-    {"SetPos", Method<Cam2d, Cam2dSetPos>, nullptr},
-    {"SetLookAt", Method<Cam2d, CamSetLookAt<Cam2d>>, nullptr},
-    {"SetNearFar", Method<Cam2d, CamSetNearFar<Cam2d>>, nullptr},
+    {"Begin", gmMethod<Cam2d, CamBegin<Cam2d>>, nullptr},
+    {"End", gmMethod<Cam2d, CamEnd<Cam2d>>, nullptr},
+    {"InitScreenSpace", gmMethod<Cam2d, Cam2dInitScreenSpace>, nullptr},
+    {"InitScreenSpaceSize", gmMethod<Cam2d, Cam2dInitScreenSpaceSize>, nullptr},
+    {"SetBounds", gmMethod<Cam2d, Cam2dSetBounds>, nullptr},
+    {"GetPos", gmMethod<Cam2d, CamGetPos<Cam2d>>, nullptr},
+    {"SetPos", gmMethod<Cam2d, Cam2dSetPos>, nullptr},
+    {"SetLookAt", gmMethod<Cam2d, CamSetLookAt<Cam2d>>, nullptr},
+    {"SetNearFar", gmMethod<Cam2d, CamSetNearFar<Cam2d>>, nullptr},
 };
 
 const EngineType kCam2dType = {"Cam2d", NewCam2d, kCam2dMethods, gmCountOf(kCam2dMethods)};
@@ -112,29 +112,28 @@ int NewCam3d(gmThread* t) {
 }
 
 int Cam3dSetPos(gmThread* t, Cam3d* cam) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_VEC3);
-    cam->m_pos = V3Param(t, 0);
+    Vec3 pos;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV3(t, 0, &pos)) return GM_EXCEPTION;
+    cam->m_pos = pos;
     return GM_OK;
 }
 
 int Cam3dSetViewAngle(gmThread* t, Cam3d* cam) {
-    GM_CHECK_NUM_PARAMS(t, 2);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    GM_CHECK_PARAM(t, 1, GM_FLOAT);
-    cam->m_viewAngle = t->Param(0).m_float;
-    cam->m_aspect = t->Param(1).m_float;
+    float viewAngle, aspect;
+    if (!gmCheckNumParams(t, 2) || !gmCheckFloat(t, 0, &viewAngle) || !gmCheckFloat(t, 1, &aspect)) return GM_EXCEPTION;
+    cam->m_viewAngle = viewAngle;
+    cam->m_aspect = aspect;
     return GM_OK;
 }
 
 const gmFunctionEntry kCam3dMethods[] = {
-    {"Begin", Method<Cam3d, CamBegin<Cam3d>>, nullptr},
-    {"End", Method<Cam3d, CamEnd<Cam3d>>, nullptr},
-    {"GetPos", Method<Cam3d, CamGetPos<Cam3d>>, nullptr},
-    {"SetPos", Method<Cam3d, Cam3dSetPos>, nullptr},
-    {"SetLookAt", Method<Cam3d, CamSetLookAt<Cam3d>>, nullptr},
-    {"SetNearFar", Method<Cam3d, CamSetNearFar<Cam3d>>, nullptr},
-    {"SetViewAngle", Method<Cam3d, Cam3dSetViewAngle>, nullptr},
+    {"Begin", gmMethod<Cam3d, CamBegin<Cam3d>>, nullptr},
+    {"End", gmMethod<Cam3d, CamEnd<Cam3d>>, nullptr},
+    {"GetPos", gmMethod<Cam3d, CamGetPos<Cam3d>>, nullptr},
+    {"SetPos", gmMethod<Cam3d, Cam3dSetPos>, nullptr},
+    {"SetLookAt", gmMethod<Cam3d, CamSetLookAt<Cam3d>>, nullptr},
+    {"SetNearFar", gmMethod<Cam3d, CamSetNearFar<Cam3d>>, nullptr},
+    {"SetViewAngle", gmMethod<Cam3d, Cam3dSetViewAngle>, nullptr},
 };
 
 const EngineType kCam3dType = {"Cam3d", NewCam3d, kCam3dMethods, gmCountOf(kCam3dMethods)};

@@ -2,7 +2,6 @@
 
 #include "host/bindings.h"
 #include "render/cubic_spline2d.h"
-#include "render/vec_bind.h"
 
 namespace velm {
 
@@ -14,18 +13,17 @@ int NewCubicSpline2d(gmThread* t) {
 }
 
 int CalcPosAt(gmThread* t, CubicSpline2d* spline) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT_OR_INT);
-    const Vec2 p = spline->CalcPosAt(gmToFloat(t->Param(0)));
+    float at;
+    if (!gmCheckNumParams(t, 1) || !gmCheckNumber(t, 0, &at)) return GM_EXCEPTION;
+    const Vec2 p = spline->CalcPosAt(at);
     t->PushV2(p.x, p.y);
     return GM_OK;
 }
 
 // An index outside the list gives null: the list is never read out of bounds.
 int GetControlPt(gmThread* t, CubicSpline2d* spline) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    const int32_t i = t->ParamInt(0);
+    int i;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i)) return GM_EXCEPTION;
     if (i < 0 || i >= spline->NumControlPts()) {
         t->PushNull();
         return GM_OK;
@@ -41,9 +39,9 @@ int NumControlPts(gmThread* t, CubicSpline2d* spline) {
 }
 
 int AddControlPt(gmThread* t, CubicSpline2d* spline) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_VEC2);
-    spline->AddControlPt(V2Param(t, 0));
+    Vec2 p;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV2(t, 0, &p)) return GM_EXCEPTION;
+    spline->AddControlPt(p);
     return GM_OK;
 }
 
@@ -63,13 +61,13 @@ int SortControlPtsByY(gmThread*, CubicSpline2d* spline) {
 }
 
 const gmFunctionEntry kCubicSpline2dMethods[] = {
-    {"CalcPosAt", Method<CubicSpline2d, CalcPosAt>, nullptr},
-    {"GetControlPt", Method<CubicSpline2d, GetControlPt>, nullptr},
-    {"NumControlPts", Method<CubicSpline2d, NumControlPts>, nullptr},
-    {"AddControlPt", Method<CubicSpline2d, AddControlPt>, nullptr},
-    {"RemoveControlPt", Method<CubicSpline2d, RemoveControlPt>, nullptr},
-    {"SortControlPtsByX", Method<CubicSpline2d, SortControlPtsByX>, nullptr},
-    {"SortControlPtsByY", Method<CubicSpline2d, SortControlPtsByY>, nullptr},
+    {"CalcPosAt", gmMethod<CubicSpline2d, CalcPosAt>, nullptr},
+    {"GetControlPt", gmMethod<CubicSpline2d, GetControlPt>, nullptr},
+    {"NumControlPts", gmMethod<CubicSpline2d, NumControlPts>, nullptr},
+    {"AddControlPt", gmMethod<CubicSpline2d, AddControlPt>, nullptr},
+    {"RemoveControlPt", gmMethod<CubicSpline2d, RemoveControlPt>, nullptr},
+    {"SortControlPtsByX", gmMethod<CubicSpline2d, SortControlPtsByX>, nullptr},
+    {"SortControlPtsByY", gmMethod<CubicSpline2d, SortControlPtsByY>, nullptr},
 };
 
 const EngineType kCubicSpline2dType = {"CubicSpline2d", NewCubicSpline2d, kCubicSpline2dMethods,

@@ -9,10 +9,10 @@ namespace {
 
 // Fbo(width, height): two numbers, truncated.
 int NewFbo(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 2);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT_OR_INT);
-    GM_CHECK_PARAM(t, 1, GM_FLOAT_OR_INT);
-    PushEngineObject(t, new Fbo(gmFloatToIntOrZero(gmToFloat(t->Param(0))), gmFloatToIntOrZero(gmToFloat(t->Param(1)))));
+    float width, height;
+    if (!gmCheckNumParams(t, 2) || !gmCheckNumber(t, 0, &width) || !gmCheckNumber(t, 1, &height))
+        return GM_EXCEPTION;
+    PushEngineObject(t, new Fbo(gmFloatToIntOrZero(width), gmFloatToIntOrZero(height)));
     return GM_OK;
 }
 
@@ -43,19 +43,19 @@ int GetTex(gmThread* t, Fbo* fbo) {
 }
 
 int SetColorTex(gmThread* t, Fbo* fbo) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_USER_PARAM(t, 0, Texture);
-    fbo->SetColorTex(UserParam<Texture>(t, 0));
+    Texture* texture;
+    if (!gmCheckNumParams(t, 1) || !gmCheckUser(t, 0, &texture)) return GM_EXCEPTION;
+    fbo->SetColorTex(texture);
     return GM_OK;
 }
 
 const gmFunctionEntry kFboMethods[] = {
-    {"Begin", Method<Fbo, Begin>, nullptr},
-    {"End", Method<Fbo, End>, nullptr},
-    {"Width", Method<Fbo, Width>, nullptr},
-    {"Height", Method<Fbo, Height>, nullptr},
-    {"GetTex", Method<Fbo, GetTex>, nullptr},
-    {"SetColorTex", Method<Fbo, SetColorTex>, nullptr},
+    {"Begin", gmMethod<Fbo, Begin>, nullptr},
+    {"End", gmMethod<Fbo, End>, nullptr},
+    {"Width", gmMethod<Fbo, Width>, nullptr},
+    {"Height", gmMethod<Fbo, Height>, nullptr},
+    {"GetTex", gmMethod<Fbo, GetTex>, nullptr},
+    {"SetColorTex", gmMethod<Fbo, SetColorTex>, nullptr},
 };
 
 const EngineType kFboType = {"Fbo", NewFbo, kFboMethods, gmCountOf(kFboMethods)};

@@ -9,36 +9,35 @@ namespace velm {
 
 namespace {
 
-// A string parameter with every byte, zeros included (its type checked before).
-std::string StringParam(gmThread* t, int index) {
-    const gmStringObject* s = t->Param(index).GetStringObject();
+// A script string with every byte, zeros included.
+std::string Bytes(const gmStringObject* s) {
     return std::string(s->GetString(), static_cast<size_t>(s->GetLength()));
 }
 
 int NewFont(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 3);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    GM_CHECK_PARAM(t, 1, GM_INT);
-    GM_CHECK_PARAM(t, 2, GM_INT);
+    const char* path;
+    int charWidth, charHeight;
+    if (!gmCheckNumParams(t, 3) || !gmCheckString(t, 0, &path) || !gmCheckInt(t, 1, &charWidth) ||
+        !gmCheckInt(t, 2, &charHeight))
+        return GM_EXCEPTION;
     Font* font = new Font();
-    font->Load(t->ParamString(0), t->ParamInt(1), t->ParamInt(2));
+    font->Load(path, charWidth, charHeight);
     PushEngineObject(t, font);
     return GM_OK;
 }
 
 int Print(gmThread* t, Font* font) {
-    GM_CHECK_NUM_PARAMS(t, 2);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    GM_CHECK_PARAM(t, 1, GM_VEC2);
-    const gmVariable& pos = t->Param(1);
-    font->Print(StringParam(t, 0), pos.m_float, pos.m_y);
+    gmStringObject* text;
+    Vec2 pos;
+    if (!gmCheckNumParams(t, 2) || !gmCheckString(t, 0, &text) || !gmCheckV2(t, 1, &pos)) return GM_EXCEPTION;
+    font->Print(Bytes(text), pos.x, pos.y);
     return GM_OK;
 }
 
 int GetTextDimen(gmThread* t, Font* font) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    const Vec2 size = font->GetTextDimen(StringParam(t, 0));
+    gmStringObject* text;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &text)) return GM_EXCEPTION;
+    const Vec2 size = font->GetTextDimen(Bytes(text));
     t->PushV2(size.x, size.y);
     return GM_OK;
 }
@@ -54,10 +53,10 @@ int GetCharWidth(gmThread* t, Font* font) {
 }
 
 const gmFunctionEntry kFontMethods[] = {
-    {"Print", Method<Font, Print>, nullptr},
-    {"GetTextDimen", Method<Font, GetTextDimen>, nullptr},
-    {"GetCharHeight", Method<Font, GetCharHeight>, nullptr},
-    {"GetCharWidth", Method<Font, GetCharWidth>, nullptr},
+    {"Print", gmMethod<Font, Print>, nullptr},
+    {"GetTextDimen", gmMethod<Font, GetTextDimen>, nullptr},
+    {"GetCharHeight", gmMethod<Font, GetCharHeight>, nullptr},
+    {"GetCharWidth", gmMethod<Font, GetCharWidth>, nullptr},
 };
 
 const EngineType kFontType = {"Font", NewFont, kFontMethods, gmCountOf(kFontMethods)};

@@ -11,66 +11,24 @@
 #include "render/primitives.h"
 #include "render/renderer.h"
 #include "render/vbo.h"
-#include "render/vec_bind.h"
+#include "render/vec.h"
 
 namespace velm {
 
 namespace {
 
-// Checks parameters [from, to) as numbers, reporting the first that is not.
-bool CheckNumbers(gmThread* t, int from, int to) {
-    for (int i = from; i < to; ++i)
-        if (!gmCheckParam(t, i, GM_FLOAT_OR_INT)) return false;
-    return true;
-}
-
-// Checks parameters [from, to) against one type, reporting the first misfit.
-bool CheckAll(gmThread* t, int from, int to, int type) {
-    for (int i = from; i < to; ++i)
-        if (!gmCheckParam(t, i, type)) return false;
-    return true;
-}
-
-// An optional int parameter: absent gives the default; present, it must be an int.
-bool ReadOptionalIntParam(gmThread* t, int index, int* out, int def) {
-    if (t->GetNumParams() < index + 1) {
-        *out = def;
-        return true;
-    }
-    if (t->ParamType(index) != GM_INT) return false;
-    *out = t->ParamInt(index);
-    return true;
-}
-
-// One required int parameter, for the functions that hand an enumerant or a
-// flag straight to GL.
-bool ReadIntArg(gmThread* t, int* out) {
-    if (!gmCheckNumParams(t, 1)) return false;
-    if (!gmCheckParam(t, 0, GM_INT)) return false;
-    *out = t->ParamInt(0);
-    return true;
-}
-
-// One required number parameter.
-bool ReadNumberArg(gmThread* t, float* out) {
-    if (!gmCheckNumParams(t, 1)) return false;
-    if (!gmCheckParam(t, 0, GM_FLOAT_OR_INT)) return false;
-    *out = gmToFloat(t->Param(0));
-    return true;
-}
-
 // (pos v2, size v2) or (x, y, w, h numbers), truncated to integers; other
-// counts fail without a message.
+// counts fail without a message. Scissor and Viewport.
 bool ReadIntRect(gmThread* t, int out[4]) {
     const int n = t->GetNumParams();
     float f[4];
     if (n == 2) {
-        if (!CheckAll(t, 0, 2, GM_VEC2)) return false;
-        const Vec2 pos = V2Param(t, 0), size = V2Param(t, 1);
+        Vec2 pos, size;
+        if (!gmCheckV2(t, 0, &pos) || !gmCheckV2(t, 1, &size)) return false;
         f[0] = pos.x, f[1] = pos.y, f[2] = size.x, f[3] = size.y;
     } else if (n == 4) {
-        if (!CheckNumbers(t, 0, 4)) return false;
-        for (int i = 0; i < 4; ++i) f[i] = gmToFloat(t->Param(i));
+        for (int i = 0; i < 4; ++i)
+            if (!gmCheckNumber(t, i, &f[i])) return false;
     } else {
         return false;
     }
@@ -79,19 +37,18 @@ bool ReadIntRect(gmThread* t, int out[4]) {
 }
 
 // (rgb v3), (rgb v3, a), (r, g, b) or (r, g, b, a); alpha 1 when not given.
-// *withAlpha tells the four-component forms apart.
+// *withAlpha tells the four-component forms apart. Color and ClearColor.
 bool ReadColor(gmThread* t, float c[4], bool* withAlpha) {
     const int n = t->GetNumParams();
     c[3] = 1.0f;
     if (n == 1 || n == 2) {
-        if (!gmCheckParam(t, 0, GM_VEC3)) return false;
-        if (n == 2 && !gmCheckParam(t, 1, GM_FLOAT_OR_INT)) return false;
-        const Vec3 rgb = V3Param(t, 0);
+        Vec3 rgb;
+        if (!gmCheckV3(t, 0, &rgb)) return false;
+        if (n == 2 && !gmCheckNumber(t, 1, &c[3])) return false;
         c[0] = rgb.x, c[1] = rgb.y, c[2] = rgb.z;
-        if (n == 2) c[3] = gmToFloat(t->Param(1));
     } else if (n == 3 || n == 4) {
-        if (!CheckNumbers(t, 0, n)) return false;
-        for (int i = 0; i < n; ++i) c[i] = gmToFloat(t->Param(i));
+        for (int i = 0; i < n; ++i)
+            if (!gmCheckNumber(t, i, &c[i])) return false;
     } else {
         return false;
     }
@@ -113,128 +70,147 @@ int EndDefaultShader(gmThread*) {
 
 // ------------------------------------------------------------- primitives
 
+// The v2 and v3 forms of DrawLine, DrawSpline and DrawTriangle, chosen by
+// parameter 0: V is the vector and CheckV the family's check for it.
+template <class V, bool (*CheckV)(gmThread*, int, V*)>
+int DrawLineOf(gmThread* t) {
+    V a, b;
+    if (!CheckV(t, 0, &a) || !CheckV(t, 1, &b)) return GM_EXCEPTION;
+    DrawLine(a, b);
+    return GM_OK;
+}
+
 int GfxDrawLine(gmThread* t) {
     if (!gmCheckNumParams(t, 2)) return GM_EXCEPTION;
     switch (t->ParamType(0)) {
-    case GM_VEC2:
-        if (!gmCheckParam(t, 1, GM_VEC2)) return GM_EXCEPTION;
-        DrawLine(V2Param(t, 0), V2Param(t, 1));
-        return GM_OK;
-    case GM_VEC3:
-        if (!gmCheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
-        DrawLine(V3Param(t, 0), V3Param(t, 1));
-        return GM_OK;
-    default:
-        return GM_EXCEPTION;
+    case GM_VEC2: return DrawLineOf<Vec2, gmCheckV2<Vec2>>(t);
+    case GM_VEC3: return DrawLineOf<Vec3, gmCheckV3<Vec3>>(t);
+    default: return GM_EXCEPTION;
     }
 }
 
-int GfxDrawSpline(gmThread* t) {
-    const int kind = t->ParamType(0);
-    if (kind != GM_VEC2 && kind != GM_VEC3) return GM_EXCEPTION;
-    if (!CheckAll(t, 1, 4, kind)) return GM_EXCEPTION;
+template <class V, bool (*CheckV)(gmThread*, int, V*)>
+int DrawSplineOf(gmThread* t) {
+    V p[4];
+    for (int i = 0; i < 4; ++i)
+        if (!CheckV(t, i, &p[i])) return GM_EXCEPTION;
     float tStart, tEnd;
     int segments;
-    if (!ReadOptionalFloatParam(t, 4, &tStart, 0.0f)) return GM_EXCEPTION;
-    if (!ReadOptionalFloatParam(t, 5, &tEnd, 1.0f)) return GM_EXCEPTION;
-    if (!ReadOptionalIntParam(t, 6, &segments, kDefaultSegments)) return GM_EXCEPTION;
-    if (kind == GM_VEC2)
-        DrawSpline(V2Param(t, 0), V2Param(t, 1), V2Param(t, 2), V2Param(t, 3), tStart, tEnd, segments);
-    else
-        DrawSpline(V3Param(t, 0), V3Param(t, 1), V3Param(t, 2), V3Param(t, 3), tStart, tEnd, segments);
+    if (!gmOptFloat(t, 4, &tStart, 0.0f) || !gmOptFloat(t, 5, &tEnd, 1.0f) ||
+        !gmOptInt(t, 6, &segments, kDefaultSegments))
+        return GM_EXCEPTION;
+    DrawSpline(p[0], p[1], p[2], p[3], tStart, tEnd, segments);
     return GM_OK;
 }
 
-int RectArgs(gmThread* t) {
-    if (!gmCheckNumParams(t, 2)) return GM_EXCEPTION;
-    if (!CheckAll(t, 0, 2, GM_VEC2)) return GM_EXCEPTION;
-    return GM_OK;
+int GfxDrawSpline(gmThread* t) {
+    switch (t->ParamType(0)) {
+    case GM_VEC2: return DrawSplineOf<Vec2, gmCheckV2<Vec2>>(t);
+    case GM_VEC3: return DrawSplineOf<Vec3, gmCheckV3<Vec3>>(t);
+    default: return GM_EXCEPTION;
+    }
 }
 
 int GfxDrawRect(gmThread* t) {
-    if (RectArgs(t) != GM_OK) return GM_EXCEPTION;
-    DrawRect(V2Param(t, 0), V2Param(t, 1));
+    Vec2 pos, size;
+    if (!gmCheckNumParams(t, 2) || !gmCheckV2(t, 0, &pos) || !gmCheckV2(t, 1, &size)) return GM_EXCEPTION;
+    DrawRect(pos, size);
     return GM_OK;
 }
 
 int GfxDrawRectWire(gmThread* t) {
-    if (RectArgs(t) != GM_OK) return GM_EXCEPTION;
-    DrawRectWire(V2Param(t, 0), V2Param(t, 1));
+    Vec2 pos, size;
+    if (!gmCheckNumParams(t, 2) || !gmCheckV2(t, 0, &pos) || !gmCheckV2(t, 1, &size)) return GM_EXCEPTION;
+    DrawRectWire(pos, size);
     return GM_OK;
 }
 
 int GfxDrawRectTexCoords(gmThread* t) {
     const int n = t->GetNumParams();
     if (n != 2 && n != 4) return GM_EXCEPTION;
-    if (!CheckAll(t, 0, n, GM_VEC2)) return GM_EXCEPTION;
+    Vec2 v[4];
+    for (int i = 0; i < n; ++i)
+        if (!gmCheckV2(t, i, &v[i])) return GM_EXCEPTION;
     if (n == 2)
-        DrawRectTexCoords(V2Param(t, 0), V2Param(t, 1));
+        DrawRectTexCoords(v[0], v[1]);
     else
-        DrawRectTexCoords(V2Param(t, 0), V2Param(t, 1), V2Param(t, 2), V2Param(t, 3));
+        DrawRectTexCoords(v[0], v[1], v[2], v[3]);
     return GM_OK;
 }
 
-// Centre v2, then `floats` float parameters, then an optional segment count.
-bool RoundArgs(gmThread* t, int floats, float* f, int* segments) {
-    if (!gmCheckParam(t, 0, GM_VEC2)) return false;
-    if (!CheckAll(t, 1, 1 + floats, GM_FLOAT)) return false;
-    for (int i = 0; i < floats; ++i) f[i] = t->Param(1 + i).m_float;
-    return ReadOptionalIntParam(t, 1 + floats, segments, kDefaultSegments);
+// The round shapes' form: centre v2, then `floats` float parameters, then an
+// optional segment count.
+bool ReadRound(gmThread* t, int floats, Vec2* centre, float* f, int* segments) {
+    if (!gmCheckV2(t, 0, centre)) return false;
+    for (int i = 0; i < floats; ++i)
+        if (!gmCheckFloat(t, 1 + i, &f[i])) return false;
+    return gmOptInt(t, 1 + floats, segments, kDefaultSegments);
 }
 
 int GfxDrawCircle(gmThread* t) {
+    Vec2 centre;
     float f[1];
     int segments;
-    if (!RoundArgs(t, 1, f, &segments)) return GM_EXCEPTION;
-    DrawCircle(V2Param(t, 0), f[0], segments);
+    if (!ReadRound(t, 1, &centre, f, &segments)) return GM_EXCEPTION;
+    DrawCircle(centre, f[0], segments);
     return GM_OK;
 }
 
 int GfxDrawCircleWire(gmThread* t) {
+    Vec2 centre;
     float f[1];
     int segments;
-    if (!RoundArgs(t, 1, f, &segments)) return GM_EXCEPTION;
-    DrawCircleWire(V2Param(t, 0), f[0], segments);
+    if (!ReadRound(t, 1, &centre, f, &segments)) return GM_EXCEPTION;
+    DrawCircleWire(centre, f[0], segments);
     return GM_OK;
 }
 
 int GfxDrawDonut(gmThread* t) {
+    Vec2 centre;
     float f[2];
     int segments;
-    if (!RoundArgs(t, 2, f, &segments)) return GM_EXCEPTION;
-    DrawDonut(V2Param(t, 0), f[0], f[1], segments);
+    if (!ReadRound(t, 2, &centre, f, &segments)) return GM_EXCEPTION;
+    DrawDonut(centre, f[0], f[1], segments);
     return GM_OK;
 }
 
 int GfxDrawArc(gmThread* t) {
+    Vec2 centre;
     float f[3];
     int segments;
-    if (!RoundArgs(t, 3, f, &segments)) return GM_EXCEPTION;
-    DrawArc(V2Param(t, 0), f[0], f[1], f[2], segments);
+    if (!ReadRound(t, 3, &centre, f, &segments)) return GM_EXCEPTION;
+    DrawArc(centre, f[0], f[1], f[2], segments);
+    return GM_OK;
+}
+
+template <class V, bool (*CheckV)(gmThread*, int, V*)>
+int DrawTriangleOf(gmThread* t) {
+    V a, b, c;
+    if (!CheckV(t, 0, &a) || !CheckV(t, 1, &b) || !CheckV(t, 2, &c)) return GM_EXCEPTION;
+    DrawTriangle(a, b, c);
     return GM_OK;
 }
 
 int GfxDrawTriangle(gmThread* t) {
     if (!gmCheckNumParams(t, 3)) return GM_EXCEPTION;
-    const int kind = t->ParamType(0);
-    if (kind != GM_VEC2 && kind != GM_VEC3) return GM_EXCEPTION;
-    if (!CheckAll(t, 1, 3, kind)) return GM_EXCEPTION;
-    if (kind == GM_VEC2)
-        DrawTriangle(V2Param(t, 0), V2Param(t, 1), V2Param(t, 2));
-    else
-        DrawTriangle(V3Param(t, 0), V3Param(t, 1), V3Param(t, 2));
-    return GM_OK;
+    switch (t->ParamType(0)) {
+    case GM_VEC2: return DrawTriangleOf<Vec2, gmCheckV2<Vec2>>(t);
+    case GM_VEC3: return DrawTriangleOf<Vec3, gmCheckV3<Vec3>>(t);
+    default: return GM_EXCEPTION;
+    }
 }
 
 int GfxDrawCube(gmThread* t) {
-    if (!gmCheckNumParams(t, 1) || !gmCheckParam(t, 0, GM_VEC3)) return GM_EXCEPTION;
-    DrawCube(V3Param(t, 0));
+    Vec3 size;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV3(t, 0, &size)) return GM_EXCEPTION;
+    DrawCube(size);
     return GM_OK;
 }
 
 int GfxDrawCubeWire(gmThread* t) {
-    if (!gmCheckNumParams(t, 1) || !gmCheckParam(t, 0, GM_VEC3)) return GM_EXCEPTION;
-    DrawCubeWire(V3Param(t, 0));
+    Vec3 size;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV3(t, 0, &size)) return GM_EXCEPTION;
+    DrawCubeWire(size);
     return GM_OK;
 }
 
@@ -245,14 +221,15 @@ int GfxDrawScreenUV(gmThread* t) {
         return GM_OK;
     }
     if (n != 2) return GM_EXCEPTION;
-    if (!CheckAll(t, 0, 2, GM_VEC2)) return GM_EXCEPTION;
-    DrawScreenUV(V2Param(t, 0), V2Param(t, 1));
+    Vec2 uvMin, uvMax;
+    if (!gmCheckV2(t, 0, &uvMin) || !gmCheckV2(t, 1, &uvMax)) return GM_EXCEPTION;
+    DrawScreenUV(uvMin, uvMax);
     return GM_OK;
 }
 
 int GfxDrawMayaPlane(gmThread* t) {
     float cells;
-    if (!ReadNumberArg(t, &cells)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckNumber(t, 0, &cells)) return GM_EXCEPTION;
     DrawMayaPlane(gmFloatToIntOrZero(cells));
     return GM_OK;
 }
@@ -283,20 +260,24 @@ int Vertex(gmThread* t) {
     if (n == 1) {
         // Another type is accepted and emits nothing.
         if (t->ParamType(0) == GM_VEC3) {
-            const Vec3 v = V3Param(t, 0);
+            Vec3 v;
+            if (!gmCheckV3(t, 0, &v)) return GM_EXCEPTION;
             EmitVertex(v.x, v.y, v.z);
         } else if (t->ParamType(0) == GM_VEC2) {
-            const Vec2 v = V2Param(t, 0);
+            Vec2 v;
+            if (!gmCheckV2(t, 0, &v)) return GM_EXCEPTION;
             EmitVertex(v.x, v.y);
         }
         return GM_OK;
     }
     if (n != 2 && n != 3) return GM_EXCEPTION;
-    if (!CheckNumbers(t, 0, n)) return GM_EXCEPTION;
+    float f[3];
+    for (int i = 0; i < n; ++i)
+        if (!gmCheckNumber(t, i, &f[i])) return GM_EXCEPTION;
     if (n == 2)
-        EmitVertex(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)));
+        EmitVertex(f[0], f[1]);
     else
-        EmitVertex(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)), gmToFloat(t->Param(2)));
+        EmitVertex(f[0], f[1], f[2]);
     return GM_OK;
 }
 
@@ -304,19 +285,21 @@ int TexCoord(gmThread* t) {
     const int n = t->GetNumParams();
     if (n == 1) {
         if (t->ParamType(0) != GM_VEC2) return GM_EXCEPTION;
-        const Vec2 uv = V2Param(t, 0);
+        Vec2 uv;
+        if (!gmCheckV2(t, 0, &uv)) return GM_EXCEPTION;
         EmitTexCoord(uv.x, uv.y);
         return GM_OK;
     }
     if (n != 2) return GM_EXCEPTION;
-    if (!CheckNumbers(t, 0, 2)) return GM_EXCEPTION;
-    EmitTexCoord(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)));
+    float u, v;
+    if (!gmCheckNumber(t, 0, &u) || !gmCheckNumber(t, 1, &v)) return GM_EXCEPTION;
+    EmitTexCoord(u, v);
     return GM_OK;
 }
 
 int BeginShape(gmThread* t) {
     int primitive;
-    if (!ReadIntArg(t, &primitive)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &primitive)) return GM_EXCEPTION;
     // Reported, but the call goes on: GL itself refuses the value.
     if (primitive < GL_POINTS || primitive > GL_POLYGON)
         gmLog(t->GetMachine(), "Invalid draw primtive type: 0x%X", static_cast<unsigned>(primitive));
@@ -331,14 +314,14 @@ int EndShape(gmThread*) {
 
 int Clear(gmThread* t) {
     int mask;
-    if (!ReadIntArg(t, &mask)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &mask)) return GM_EXCEPTION;
     ClearTargets(static_cast<uint32_t>(mask));
     return GM_OK;
 }
 
 int ClearDepth(gmThread* t) {
     float depth;
-    if (!ReadNumberArg(t, &depth)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckNumber(t, 0, &depth)) return GM_EXCEPTION;
     g_renderer->SetClearDepth(depth);
     return GM_OK;
 }
@@ -353,7 +336,7 @@ int ClearColor(gmThread* t) {
 
 int SetMatrixMode(gmThread* t) {
     int mode;
-    if (!ReadIntArg(t, &mode)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &mode)) return GM_EXCEPTION;
     MatrixMode(static_cast<uint32_t>(mode));
     return GM_OK;
 }
@@ -365,15 +348,18 @@ int Identity(gmThread*) {
 
 int Rotate(gmThread* t) {
     const int n = t->GetNumParams();
+    float angle;
+    Vec3 axis;
     if (n == 2) {
-        if (!gmCheckParam(t, 0, GM_FLOAT_OR_INT) || !gmCheckParam(t, 1, GM_VEC3)) return GM_EXCEPTION;
-        const Vec3 axis = V3Param(t, 1);
-        MatrixRotate(gmToFloat(t->Param(0)), axis.x, axis.y, axis.z);
-        return GM_OK;
+        if (!gmCheckNumber(t, 0, &angle) || !gmCheckV3(t, 1, &axis)) return GM_EXCEPTION;
+    } else if (n == 4) {
+        if (!gmCheckNumber(t, 0, &angle) || !gmCheckNumber(t, 1, &axis.x) || !gmCheckNumber(t, 2, &axis.y) ||
+            !gmCheckNumber(t, 3, &axis.z))
+            return GM_EXCEPTION;
+    } else {
+        return GM_EXCEPTION;
     }
-    if (n != 4) return GM_EXCEPTION;
-    if (!CheckNumbers(t, 0, 4)) return GM_EXCEPTION;
-    MatrixRotate(gmToFloat(t->Param(0)), gmToFloat(t->Param(1)), gmToFloat(t->Param(2)), gmToFloat(t->Param(3)));
+    MatrixRotate(angle, axis.x, axis.y, axis.z);
     return GM_OK;
 }
 
@@ -384,24 +370,26 @@ bool ReadXyz(gmThread* t, float z, bool singleNumber, Vec3* out) {
     if (n == 1) {
         switch (t->ParamType(0)) {
         case GM_VEC3:
-            *out = V3Param(t, 0);
+            return gmCheckV3(t, 0, out);
+        case GM_VEC2: {
+            Vec2 xy;
+            if (!gmCheckV2(t, 0, &xy)) return false;
+            *out = {xy.x, xy.y, z};
             return true;
-        case GM_VEC2:
-            *out = {V2Param(t, 0).x, V2Param(t, 0).y, z};
-            return true;
+        }
         case GM_INT:
         case GM_FLOAT:
-            if (!singleNumber) return false;
-            out->x = out->y = out->z = gmToFloat(t->Param(0));
+            if (!singleNumber || !gmCheckNumber(t, 0, &out->x)) return false;
+            out->y = out->z = out->x;
             return true;
         default:
             return false;
         }
     }
     if (n != 2 && n != 3) return false;
-    if (!CheckNumbers(t, 0, n)) return false;
-    *out = {gmToFloat(t->Param(0)), gmToFloat(t->Param(1)), n == 3 ? gmToFloat(t->Param(2)) : z};
-    return true;
+    out->z = z;
+    if (!gmCheckNumber(t, 0, &out->x) || !gmCheckNumber(t, 1, &out->y)) return false;
+    return n == 2 || gmCheckNumber(t, 2, &out->z);
 }
 
 int Translate(gmThread* t) {
@@ -430,7 +418,7 @@ int PopMatrix(gmThread*) {
 
 int SetLineWidth(gmThread* t) {
     float width;
-    if (!ReadNumberArg(t, &width)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckNumber(t, 0, &width)) return GM_EXCEPTION;
     // Written so that NaN also becomes the smallest width.
     g_renderer->SetLineWidth(width > 0.01f ? width : 0.01f);
     return GM_OK;
@@ -438,36 +426,35 @@ int SetLineWidth(gmThread* t) {
 
 int SetPointSize(gmThread* t) {
     float size;
-    if (!ReadNumberArg(t, &size)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckNumber(t, 0, &size)) return GM_EXCEPTION;
     g_renderer->SetPointSize(size);
     return GM_OK;
 }
 
 int SetBlendFunc(gmThread* t) {
-    if (!gmCheckNumParams(t, 2)) return GM_EXCEPTION;
-    if (!CheckAll(t, 0, 2, GM_INT)) return GM_EXCEPTION;
-    g_renderer->SetBlendFunc(static_cast<uint32_t>(t->ParamInt(0)), static_cast<uint32_t>(t->ParamInt(1)));
+    int src, dst;
+    if (!gmCheckNumParams(t, 2) || !gmCheckInt(t, 0, &src) || !gmCheckInt(t, 1, &dst)) return GM_EXCEPTION;
+    g_renderer->SetBlendFunc(static_cast<uint32_t>(src), static_cast<uint32_t>(dst));
     return GM_OK;
 }
 
 int SetWireFrame(gmThread* t) {
-    if (!gmCheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
-    int face;
-    if (!ReadOptionalIntParam(t, 1, &face, GL_FRONT_AND_BACK)) return GM_EXCEPTION;
-    g_renderer->SetPolygonMode(static_cast<uint32_t>(face), t->ParamInt(0) != 0 ? GL_LINE : GL_FILL);
+    int on, face;
+    if (!gmCheckInt(t, 0, &on) || !gmOptInt(t, 1, &face, GL_FRONT_AND_BACK)) return GM_EXCEPTION;
+    g_renderer->SetPolygonMode(static_cast<uint32_t>(face), on != 0 ? GL_LINE : GL_FILL);
     return GM_OK;
 }
 
 int DepthMask(gmThread* t) {
     int on;
-    if (!ReadIntArg(t, &on)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &on)) return GM_EXCEPTION;
     g_renderer->SetDepthMask(on != 0);
     return GM_OK;
 }
 
 int CullFace(gmThread* t) {
     int face;
-    if (!ReadIntArg(t, &face)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &face)) return GM_EXCEPTION;
     g_renderer->SetCullFace(static_cast<uint32_t>(face));
     return GM_OK;
 }
@@ -485,29 +472,29 @@ int Color(gmThread* t) {
 
 int Enable(gmThread* t) {
     int cap;
-    if (!ReadIntArg(t, &cap)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &cap)) return GM_EXCEPTION;
     g_renderer->SetEnabled(static_cast<uint32_t>(cap), true);
     return GM_OK;
 }
 
 int Disable(gmThread* t) {
     int cap;
-    if (!ReadIntArg(t, &cap)) return GM_EXCEPTION;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &cap)) return GM_EXCEPTION;
     g_renderer->SetEnabled(static_cast<uint32_t>(cap), false);
     return GM_OK;
 }
 
 int LoadObjVbo(gmThread* t) {
-    if (!gmCheckParam(t, 0, GM_STRING)) return GM_EXCEPTION;
+    const char* path;
     int swapYZ, flatNormals;
-    if (!ReadOptionalIntParam(t, 1, &swapYZ, 0)) return GM_EXCEPTION;
-    if (!ReadOptionalIntParam(t, 2, &flatNormals, 0)) return GM_EXCEPTION;
+    if (!gmCheckString(t, 0, &path) || !gmOptInt(t, 1, &swapYZ, 0) || !gmOptInt(t, 2, &flatNormals, 0))
+        return GM_EXCEPTION;
     // A file that cannot be read or holds no triangles gives null, and a
     // console line that says why.
     std::string why;
-    Vbo* vbo = LoadObj(t->ParamString(0), swapYZ != 0, flatNormals != 0, &why);
+    Vbo* vbo = LoadObj(path, swapYZ != 0, flatNormals != 0, &why);
     if (!vbo) {
-        ConsoleNotice("LoadObjVbo: cannot load '%s': %s", t->ParamString(0), why.c_str());
+        ConsoleNotice("LoadObjVbo: cannot load '%s': %s", path, why.c_str());
         t->PushNull();
         return GM_OK;
     }

@@ -4,26 +4,22 @@
 
 #include "host/bindings.h"
 #include "render/line_graph.h"
-#include "render/vec_bind.h"
+#include "render/vec.h"
 
 namespace velm {
 
 namespace {
 
 int NewLineGraph(gmThread* t) {
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    GM_CHECK_PARAM(t, 1, GM_FLOAT);
-    GM_CHECK_PARAM(t, 2, GM_VEC2);
-    int maxValues = 128;
-    if (t->GetNumParams() > 3) {
-        if (t->ParamType(3) != GM_INT) return GM_EXCEPTION;
-        maxValues = t->ParamInt(3);
-    }
-    const Vec2 size = V2Param(t, 2);
+    float minVal, maxVal;
+    Vec2 size;
+    int maxValues;
+    if (!gmCheckFloat(t, 0, &minVal) || !gmCheckFloat(t, 1, &maxVal) || !gmCheckV2(t, 2, &size) ||
+        !gmOptInt(t, 3, &maxValues, 128))
+        return GM_EXCEPTION;
     LineGraph* graph = nullptr;
     try {
-        graph = new LineGraph(t->Param(0).m_float, t->Param(1).m_float, gmFloatToIntOrZero(size.x),
-                              gmFloatToIntOrZero(size.y), maxValues);
+        graph = new LineGraph(minVal, maxVal, gmFloatToIntOrZero(size.x), gmFloatToIntOrZero(size.y), maxValues);
     } catch (const std::bad_alloc&) {
         // A capacity no memory can hold fails the call instead of the process.
         return GM_EXCEPTION;
@@ -35,9 +31,8 @@ int NewLineGraph(gmThread* t) {
 // Draw and DrawBG: one v2, the panel's top-left corner.
 template <void (LineGraph::*F)(float, float)>
 int DrawAt(gmThread* t, LineGraph* graph) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_VEC2);
-    const Vec2 pos = V2Param(t, 0);
+    Vec2 pos;
+    if (!gmCheckNumParams(t, 1) || !gmCheckV2(t, 0, &pos)) return GM_EXCEPTION;
     (graph->*F)(pos.x, pos.y);
     return GM_OK;
 }
@@ -45,9 +40,9 @@ int DrawAt(gmThread* t, LineGraph* graph) {
 // PushVal, SetMinVal, SetMaxVal: one float (an int is refused).
 template <void (*F)(LineGraph*, float)>
 int WithFloat(gmThread* t, LineGraph* graph) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    F(graph, t->Param(0).m_float);
+    float v;
+    if (!gmCheckNumParams(t, 1) || !gmCheckFloat(t, 0, &v)) return GM_EXCEPTION;
+    F(graph, v);
     return GM_OK;
 }
 
@@ -71,14 +66,14 @@ int Dimen(gmThread* t, LineGraph* graph) {
 }
 
 const gmFunctionEntry kLineGraphMethods[] = {
-    {"Draw", Method<LineGraph, DrawAt<&LineGraph::Draw>>, nullptr},
-    {"DrawBG", Method<LineGraph, DrawAt<&LineGraph::DrawBG>>, nullptr},
-    {"PushVal", Method<LineGraph, WithFloat<PushVal>>, nullptr},
-    {"PopVal", Method<LineGraph, PopVal>, nullptr},
-    {"Clear", Method<LineGraph, Clear>, nullptr},
-    {"SetMinVal", Method<LineGraph, WithFloat<SetMinVal>>, nullptr},
-    {"SetMaxVal", Method<LineGraph, WithFloat<SetMaxVal>>, nullptr},
-    {"Dimen", Method<LineGraph, Dimen>, nullptr},
+    {"Draw", gmMethod<LineGraph, DrawAt<&LineGraph::Draw>>, nullptr},
+    {"DrawBG", gmMethod<LineGraph, DrawAt<&LineGraph::DrawBG>>, nullptr},
+    {"PushVal", gmMethod<LineGraph, WithFloat<PushVal>>, nullptr},
+    {"PopVal", gmMethod<LineGraph, PopVal>, nullptr},
+    {"Clear", gmMethod<LineGraph, Clear>, nullptr},
+    {"SetMinVal", gmMethod<LineGraph, WithFloat<SetMinVal>>, nullptr},
+    {"SetMaxVal", gmMethod<LineGraph, WithFloat<SetMaxVal>>, nullptr},
+    {"Dimen", gmMethod<LineGraph, Dimen>, nullptr},
 };
 
 const EngineType kLineGraphType = {"LineGraph", NewLineGraph, kLineGraphMethods, gmCountOf(kLineGraphMethods)};

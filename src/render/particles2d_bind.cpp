@@ -17,11 +17,8 @@ RandomSource MachineRandom(gmThread* t) {
 
 // Particles2d([capacity int = 512]): another type fails without a message.
 int NewParticles2d(gmThread* t) {
-    int32_t capacity = 512;
-    if (t->GetNumParams() > 0) {
-        if (t->ParamType(0) != GM_INT) return GM_EXCEPTION;
-        capacity = t->ParamInt(0);
-    }
+    int capacity;
+    if (!gmOptInt(t, 0, &capacity, 512)) return GM_EXCEPTION;
     PushEngineObject(t, new Particles2d(capacity));
     return GM_OK;
 }
@@ -32,16 +29,16 @@ int Draw(gmThread*, Particles2d* effect) {
 }
 
 int Update(gmThread* t, Particles2d* effect) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    effect->Update(t->Param(0).m_float, MachineRandom(t));
+    float dt;
+    if (!gmCheckNumParams(t, 1) || !gmCheckFloat(t, 0, &dt)) return GM_EXCEPTION;
+    effect->Update(dt, MachineRandom(t));
     return GM_OK;
 }
 
 int Emit(gmThread* t, Particles2d* effect) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    effect->Emit(t->ParamInt(0), MachineRandom(t));
+    int count;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &count)) return GM_EXCEPTION;
+    effect->Emit(count, MachineRandom(t));
     return GM_OK;
 }
 
@@ -125,12 +122,12 @@ void SetDot(gmThread* t, gmVariable* operands) {
 }
 
 const gmFunctionEntry kParticles2dMethods[] = {
-    {"Draw", Method<Particles2d, Draw>, nullptr},
-    {"Update", Method<Particles2d, Update>, nullptr},
-    {"Emit", Method<Particles2d, Emit>, nullptr},
-    {"NumParticles", Method<Particles2d, NumParticles>, nullptr},
-    {"NumParticlesMax", Method<Particles2d, NumParticlesMax>, nullptr},
-    {"UpdateTime", Method<Particles2d, UpdateTime>, nullptr},
+    {"Draw", gmMethod<Particles2d, Draw>, nullptr},
+    {"Update", gmMethod<Particles2d, Update>, nullptr},
+    {"Emit", gmMethod<Particles2d, Emit>, nullptr},
+    {"NumParticles", gmMethod<Particles2d, NumParticles>, nullptr},
+    {"NumParticlesMax", gmMethod<Particles2d, NumParticlesMax>, nullptr},
+    {"UpdateTime", gmMethod<Particles2d, UpdateTime>, nullptr},
 };
 
 const gmOperatorEntry kParticles2dOperators[] = {

@@ -2,6 +2,7 @@
 
 #include "host/bindings.h"
 #include "render/perlin2d.h"
+#include "render/vec.h"
 
 namespace velm {
 
@@ -13,33 +14,34 @@ int NewPerlin2d(gmThread* t) {
         PushEngineObject(t, new Perlin2d());
         return GM_OK;
     }
-    GM_CHECK_NUM_PARAMS(t, 3);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    GM_CHECK_PARAM(t, 1, GM_FLOAT);
-    GM_CHECK_PARAM(t, 2, GM_INT);
-    PushEngineObject(t, new Perlin2d(t->Param(0).m_float, t->Param(1).m_float, t->ParamInt(2)));
+    float persistence, frequencyFactor;
+    int octaves;
+    if (!gmCheckNumParams(t, 3) || !gmCheckFloat(t, 0, &persistence) || !gmCheckFloat(t, 1, &frequencyFactor) ||
+        !gmCheckInt(t, 2, &octaves))
+        return GM_EXCEPTION;
+    PushEngineObject(t, new Perlin2d(persistence, frequencyFactor, octaves));
     return GM_OK;
 }
 
 // Get(pos v2) or Get(x float, y float); other counts fail without a message.
 int Get(gmThread* t, Perlin2d* noise) {
+    Vec2 pos;
     switch (t->GetNumParams()) {
     case 1:
-        GM_CHECK_PARAM(t, 0, GM_VEC2);
-        t->PushFloat(noise->Get(t->Param(0).m_float, t->Param(0).m_y));
-        return GM_OK;
+        if (!gmCheckV2(t, 0, &pos)) return GM_EXCEPTION;
+        break;
     case 2:
-        GM_CHECK_PARAM(t, 0, GM_FLOAT);
-        GM_CHECK_PARAM(t, 1, GM_FLOAT);
-        t->PushFloat(noise->Get(t->Param(0).m_float, t->Param(1).m_float));
-        return GM_OK;
+        if (!gmCheckFloat(t, 0, &pos.x) || !gmCheckFloat(t, 1, &pos.y)) return GM_EXCEPTION;
+        break;
     default:
         return GM_EXCEPTION;
     }
+    t->PushFloat(noise->Get(pos.x, pos.y));
+    return GM_OK;
 }
 
 const gmFunctionEntry kPerlin2dMethods[] = {
-    {"Get", Method<Perlin2d, Get>, nullptr},
+    {"Get", gmMethod<Perlin2d, Get>, nullptr},
 };
 
 const EngineType kPerlin2dType = {"Perlin2d", NewPerlin2d, kPerlin2dMethods, gmCountOf(kPerlin2dMethods)};

@@ -3,7 +3,6 @@
 #include "host/bindings.h"
 #include "render/shader.h"
 #include "render/shader_program.h"
-#include "render/gl.h"
 
 namespace velm {
 
@@ -13,9 +12,9 @@ namespace {
 
 template <class S>
 int NewShader(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    PushEngineObject(t, new S(t->ParamString(0)));
+    const char* path;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &path)) return GM_EXCEPTION;
+    PushEngineObject(t, new S(path));
     return GM_OK;
 }
 
@@ -26,10 +25,10 @@ int GetId(gmThread* t, S* shader) {
 }
 
 const gmFunctionEntry kVertexShaderMethods[] = {
-    {"GetId", Method<VertexShader, GetId<VertexShader>>, nullptr},
+    {"GetId", gmMethod<VertexShader, GetId<VertexShader>>, nullptr},
 };
 const gmFunctionEntry kFragShaderMethods[] = {
-    {"GetId", Method<FragShader, GetId<FragShader>>, nullptr},
+    {"GetId", gmMethod<FragShader, GetId<FragShader>>, nullptr},
 };
 
 const EngineType kVertexShaderType = {"VertexShader", NewShader<VertexShader>, kVertexShaderMethods,
@@ -60,16 +59,16 @@ int Link(gmThread*, ShaderProgram* program) {
 }
 
 int AttachVertexShader(gmThread* t, ShaderProgram* program) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_USER_PARAM(t, 0, VertexShader);
-    program->AttachVertexShader(UserParam<VertexShader>(t, 0));
+    VertexShader* shader;
+    if (!gmCheckNumParams(t, 1) || !gmCheckUser(t, 0, &shader)) return GM_EXCEPTION;
+    program->AttachVertexShader(shader);
     return GM_OK;
 }
 
 int AttachFragShader(gmThread* t, ShaderProgram* program) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_USER_PARAM(t, 0, FragShader);
-    program->AttachFragShader(UserParam<FragShader>(t, 0));
+    FragShader* shader;
+    if (!gmCheckNumParams(t, 1) || !gmCheckUser(t, 0, &shader)) return GM_EXCEPTION;
+    program->AttachFragShader(shader);
     return GM_OK;
 }
 
@@ -91,41 +90,44 @@ int GetShaderUniforms(gmThread* t, ShaderProgram* program) {
     return GM_OK;
 }
 
-// The setters act on the program in use, as GL does.
-int SetUniformInt(gmThread* t, ShaderProgram*) {
-    GM_CHECK_NUM_PARAMS(t, 2);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    GM_CHECK_PARAM(t, 1, GM_INT);
-    glUniform1i(t->ParamInt(0), t->ParamInt(1));
+// (location int, values): a location from GetShaderUniforms; as GL's own
+// setters they act on the program in use.
+int SetUniformInt(gmThread* t, ShaderProgram* program) {
+    int location, v;
+    if (!gmCheckNumParams(t, 2) || !gmCheckInt(t, 0, &location) || !gmCheckInt(t, 1, &v)) return GM_EXCEPTION;
+    program->SetUniformInt(location, v);
     return GM_OK;
 }
 
-int SetUniformInt4(gmThread* t, ShaderProgram*) {
-    GM_CHECK_NUM_PARAMS(t, 5);
-    for (int i = 0; i < 5; ++i) GM_CHECK_PARAM(t, i, GM_INT);
-    glUniform4i(t->ParamInt(0), t->ParamInt(1), t->ParamInt(2), t->ParamInt(3), t->ParamInt(4));
+int SetUniformInt4(gmThread* t, ShaderProgram* program) {
+    int location, v[4];
+    if (!gmCheckNumParams(t, 5) || !gmCheckInt(t, 0, &location)) return GM_EXCEPTION;
+    for (int i = 0; i < 4; ++i)
+        if (!gmCheckInt(t, 1 + i, &v[i])) return GM_EXCEPTION;
+    program->SetUniformInt4(location, v[0], v[1], v[2], v[3]);
     return GM_OK;
 }
 
-int SetUniformFloat4(gmThread* t, ShaderProgram*) {
-    GM_CHECK_NUM_PARAMS(t, 5);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    for (int i = 1; i < 5; ++i) GM_CHECK_PARAM(t, i, GM_FLOAT_OR_INT);
-    glUniform4f(t->ParamInt(0), gmToFloat(t->Param(1)), gmToFloat(t->Param(2)), gmToFloat(t->Param(3)),
-                gmToFloat(t->Param(4)));
+int SetUniformFloat4(gmThread* t, ShaderProgram* program) {
+    int location;
+    float v[4];
+    if (!gmCheckNumParams(t, 5) || !gmCheckInt(t, 0, &location)) return GM_EXCEPTION;
+    for (int i = 0; i < 4; ++i)
+        if (!gmCheckNumber(t, 1 + i, &v[i])) return GM_EXCEPTION;
+    program->SetUniformFloat4(location, v[0], v[1], v[2], v[3]);
     return GM_OK;
 }
 
 const gmFunctionEntry kShaderProgramMethods[] = {
-    {"Begin", Method<ShaderProgram, Begin>, nullptr},
-    {"End", Method<ShaderProgram, End>, nullptr},
-    {"Link", Method<ShaderProgram, Link>, nullptr},
-    {"AttachVertexShader", Method<ShaderProgram, AttachVertexShader>, nullptr},
-    {"AttachFragShader", Method<ShaderProgram, AttachFragShader>, nullptr},
-    {"GetShaderUniforms", Method<ShaderProgram, GetShaderUniforms>, nullptr},
-    {"SetUniformInt", Method<ShaderProgram, SetUniformInt>, nullptr},
-    {"SetUniformInt4", Method<ShaderProgram, SetUniformInt4>, nullptr},
-    {"SetUniformFloat4", Method<ShaderProgram, SetUniformFloat4>, nullptr},
+    {"Begin", gmMethod<ShaderProgram, Begin>, nullptr},
+    {"End", gmMethod<ShaderProgram, End>, nullptr},
+    {"Link", gmMethod<ShaderProgram, Link>, nullptr},
+    {"AttachVertexShader", gmMethod<ShaderProgram, AttachVertexShader>, nullptr},
+    {"AttachFragShader", gmMethod<ShaderProgram, AttachFragShader>, nullptr},
+    {"GetShaderUniforms", gmMethod<ShaderProgram, GetShaderUniforms>, nullptr},
+    {"SetUniformInt", gmMethod<ShaderProgram, SetUniformInt>, nullptr},
+    {"SetUniformInt4", gmMethod<ShaderProgram, SetUniformInt4>, nullptr},
+    {"SetUniformFloat4", gmMethod<ShaderProgram, SetUniformFloat4>, nullptr},
 };
 
 const EngineType kShaderProgramType = {"ShaderProgram", NewShaderProgram, kShaderProgramMethods,

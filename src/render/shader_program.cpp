@@ -68,4 +68,16 @@ std::vector<ShaderProgram::Uniform> ShaderProgram::Uniforms() const {
     return result;
 }
 
+void ShaderProgram::SetUniformInt(int32_t location, int32_t v) {
+    glUniform1i(location, v);
+}
+
+void ShaderProgram::SetUniformInt4(int32_t location, int32_t x, int32_t y, int32_t z, int32_t w) {
+    glUniform4i(location, x, y, z, w);
+}
+
+void ShaderProgram::SetUniformFloat4(int32_t location, float x, float y, float z, float w) {
+    glUniform4f(location, x, y, z, w);
+}
+
 }  // namespace velm

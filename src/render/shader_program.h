@@ -46,6 +46,13 @@ public:
     // ("... type unrecognized!") and left out.
     std::vector<Uniform> Uniforms() const;
 
+    // Set a uniform at a location Uniforms gave. As GL's own setters they act
+    // on the program in use, which scripts make this one with Begin; a
+    // location of -1 (a name the program does not have) sets nothing.
+    void SetUniformInt(int32_t location, int32_t v);
+    void SetUniformInt4(int32_t location, int32_t x, int32_t y, int32_t z, int32_t w);
+    void SetUniformFloat4(int32_t location, float x, float y, float z, float w);
+
     bool m_linked = false;
     bool m_inUse = false;
     StrongHandle<Shader> m_vertexShader;

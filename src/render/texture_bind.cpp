@@ -4,22 +4,24 @@
 #include "render/gl.h"
 #include "render/texture.h"
 #include "render/texture_cache.h"
-#include "render/vec_bind.h"
+#include "render/vec.h"
 
 namespace velm {
 
 namespace {
 
 int NewTexture(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
+    if (!gmCheckNumParams(t, 1)) return GM_EXCEPTION;
     if (t->ParamType(0) == GM_STRING) {
-        if (!g_textureCache) return GM_EXCEPTION;
-        StrongHandle<Texture> texture = g_textureCache->Get(t->ParamString(0));
+        const char* path;
+        if (!gmCheckString(t, 0, &path) || !g_textureCache) return GM_EXCEPTION;
+        StrongHandle<Texture> texture = g_textureCache->Get(path);
         PushEngineObject(t, texture.Get());
         return GM_OK;
     }
     if (t->ParamType(0) == GM_VEC2) {
-        const Vec2 size = V2Param(t, 0);
+        Vec2 size;
+        if (!gmCheckV2(t, 0, &size)) return GM_EXCEPTION;
         Texture* texture = Texture::CreateEmpty(gmFloatToIntOrZero(size.x), gmFloatToIntOrZero(size.y), GL_RGBA8,
                                                 GL_RGBA, GL_UNSIGNED_BYTE);
         PushEngineObject(t, texture);
@@ -29,9 +31,9 @@ int NewTexture(gmThread* t) {
 }
 
 int Bind(gmThread* t, Texture* texture) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    texture->Bind(t->ParamInt(0));
+    int unit;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &unit)) return GM_EXCEPTION;
+    texture->Bind(unit);
     return GM_OK;
 }
 
@@ -71,14 +73,14 @@ int Filename(gmThread* t, Texture* texture) {
 }
 
 const gmFunctionEntry kTextureMethods[] = {
-    {"Bind", Method<Texture, Bind>, nullptr},
-    {"Unbind", Method<Texture, Unbind>, nullptr},
-    {"Dimen", Method<Texture, Dimen>, nullptr},
-    {"Width", Method<Texture, Width>, nullptr},
-    {"Height", Method<Texture, Height>, nullptr},
-    {"Id", Method<Texture, Id>, nullptr},
-    {"GenMipMaps", Method<Texture, GenMipMaps>, nullptr},
-    {"Filename", Method<Texture, Filename>, nullptr},
+    {"Bind", gmMethod<Texture, Bind>, nullptr},
+    {"Unbind", gmMethod<Texture, Unbind>, nullptr},
+    {"Dimen", gmMethod<Texture, Dimen>, nullptr},
+    {"Width", gmMethod<Texture, Width>, nullptr},
+    {"Height", gmMethod<Texture, Height>, nullptr},
+    {"Id", gmMethod<Texture, Id>, nullptr},
+    {"GenMipMaps", gmMethod<Texture, GenMipMaps>, nullptr},
+    {"Filename", gmMethod<Texture, Filename>, nullptr},
 };
 
 const EngineType kTextureType = {"Texture", NewTexture, kTextureMethods, gmCountOf(kTextureMethods)};

@@ -8,9 +8,9 @@ namespace velm {
 namespace {
 
 int Bind(gmThread* t, Vbo* vbo) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    vbo->Bind(t->ParamInt(0));
+    int base;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &base)) return GM_EXCEPTION;
+    vbo->Bind(base);
     return GM_OK;
 }
 
@@ -20,8 +20,8 @@ int Unbind(gmThread*, Vbo* vbo) {
 }
 
 const gmFunctionEntry kVboMethods[] = {
-    {"Bind", Method<Vbo, Bind>, nullptr},
-    {"Unbind", Method<Vbo, Unbind>, nullptr},
+    {"Bind", gmMethod<Vbo, Bind>, nullptr},
+    {"Unbind", gmMethod<Vbo, Unbind>, nullptr},
 };
 
 // No constructor global: buffers come from Gfx.LoadObjVbo.

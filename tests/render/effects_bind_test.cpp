@@ -25,6 +25,7 @@
 #include "render/perlin2d_bind.h"
 #include "render/renderer.h"
 #include "render/shader_bind.h"
+#include "render/shader_program.h"
 #include "render/texture_bind.h"
 #include "script/lib/standard_libs.h"
 #include "script/machine.h"
@@ -123,6 +124,12 @@ const ArgCase kArgCases[] = {
     {"p = ShaderProgram(); p.SetUniformFloat4(1, 2, 3, 4)", "expecting 5 param(s)"},
     {"p = ShaderProgram(); p.SetUniformFloat4(1.0, 2, 3, 4, 5)", "expecting param 0 as int"},
     {"p = ShaderProgram(); p.SetUniformFloat4(1, 2, A, 4, 5)", "expecting param 2 as float or int"},
+    {"p = ShaderProgram(); p.SetUniformInt4(1.0, 2, 3, 4, 5)", "expecting param 0 as int"},
+    {"p = ShaderProgram(); p.SetUniformInt4(1, 2.0, 3, 4, 5)", "expecting param 1 as int"},
+    {"p = ShaderProgram(); p.SetUniformInt4(1, 2, 3, 4, 5.0)", "expecting param 4 as int"},
+    {"p = ShaderProgram(); p.SetUniformFloat4(1, \"x\", 3, 4, 5)", "expecting param 1 as float or int"},
+    {"p = ShaderProgram(); p.SetUniformFloat4(1, 2, 3, 4, B)", "expecting param 4 as float or int"},
+    {"p = ShaderProgram(); f = p.SetUniformInt; x = Perlin2d(); x:f(1, 2)", "-"},
 
     {"Fbo(100)", "expecting 2 param(s)"},
     {"Fbo(A, 4)", "expecting param 0 as float or int"},
@@ -130,6 +137,7 @@ const ArgCase kArgCases[] = {
     {"f = Fbo(8, 8.5); f.Begin(); f.End(); f.Width(); f.Height(); f.GetTex()", ""},
     {"f = Fbo(8, 8); f.SetColorTex()", "expecting 1 param(s)"},
     {"f = Fbo(8, 8); f.SetColorTex(f)", "expecting param 0 as user type 14"},
+    {"f = Fbo(8.5, 8); f.SetColorTex(Texture(v2(8, 8)))", ""},
 
     {"Particles2d(); Particles2d(4)", ""},
     {"Particles2d(4.0)", "-"},
@@ -198,6 +206,38 @@ TEST_F(EffectsBind, AProgramFromScriptFillsAQuadWithItsUniformColour) {
     EXPECT_EQ(inside.g, 0);
     EXPECT_EQ(ReadPixel(WindowWidth() / 2, WindowHeight() / 2).r, 0);
     EXPECT_FALSE(g_renderer->m_currentProgram);
+}
+
+// Each setter reaches the program in use with its values; ints pass to the
+// float setter as their values.
+TEST_F(EffectsBind, UniformSettersFromScriptsReachTheProgramInUse) {
+    const std::string frag = ::testing::TempDir() + "velm_effects_setters_" + std::to_string(getpid()) + ".fp";
+    std::ofstream(frag) << "uniform int i;\nuniform ivec4 iv;\nuniform vec4 fv;\n"
+                           "void main() { gl_FragColor = fv + vec4(iv) * float(i); }\n";
+    ASSERT_EQ(Run("global p = ShaderProgram(); p.AttachVertexShader(VertexShader(VS));"
+                  "p.AttachFragShader(FragShader(\"" + frag + "\")); p.Link();"),
+              "");
+    std::remove(frag.c_str());
+    const GLuint id = static_cast<ShaderProgram*>(Global("p").GetUserObject()->m_user)->m_glId;
+    const GLint i = glGetUniformLocation(id, "i"), iv = glGetUniformLocation(id, "iv"),
+                fv = glGetUniformLocation(id, "fv");
+    ASSERT_TRUE(i >= 0 && iv >= 0 && fv >= 0) << i << " " << iv << " " << fv;
+    ASSERT_EQ(Run("p.Begin(); p.SetUniformInt(" + std::to_string(i) + ", 7); p.SetUniformInt4(" +
+                  std::to_string(iv) + ", 1, -2, 3, 40); p.SetUniformFloat4(" + std::to_string(fv) +
+                  ", 0.5, -3, 2.0, 8.25); p.SetUniformInt(-1, 1); p.End();"),
+              "");
+    GLint gotI = 0, gotIv[4] = {0, 0, 0, 0};
+    GLfloat gotFv[4] = {0, 0, 0, 0};
+    glGetUniformiv(id, i, &gotI);
+    glGetUniformiv(id, iv, gotIv);
+    glGetUniformfv(id, fv, gotFv);
+    EXPECT_EQ(gotI, 7);
+    const GLint wantIv[4] = {1, -2, 3, 40};
+    const GLfloat wantFv[4] = {0.5f, -3.0f, 2.0f, 8.25f};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(gotIv[k], wantIv[k]) << k;
+        EXPECT_EQ(gotFv[k], wantFv[k]) << k;
+    }
 }
 
 TEST_F(EffectsBind, RenderTargetsFromScripts) {

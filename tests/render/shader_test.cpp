@@ -109,6 +109,61 @@ TEST_F(ShaderTest, AUniformColourFillsTheQuad) {
     EXPECT_EQ(ReadPixel(80, 80).g, 0);
 }
 
+// The setters write through GL's own: into the program in use, whichever
+// program's setter is called, and location -1 (a name the program does not
+// have) changes nothing and raises no error.
+TEST_F(ShaderTest, UniformSettersWriteTheProgramInUse) {
+    SourceFile vs("velm_shader_test_setters.vp", kVertex),
+        fs("velm_shader_test_setters.fp",
+           "uniform int i;\nuniform ivec4 iv;\nuniform vec4 fv;\n"
+           "void main() { gl_FragColor = fv + vec4(iv) * float(i); }\n");
+    StrongHandle<Shader> v(new Shader(GL_VERTEX_SHADER, vs.path));
+    StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, fs.path));
+    StrongHandle<ShaderProgram> p(new ShaderProgram()), q(new ShaderProgram());
+    for (ShaderProgram* program : {p.Get(), q.Get()}) {
+        program->AttachVertexShader(v.Get());
+        program->AttachFragShader(f.Get());
+        program->Link();
+    }
+    const GLint i = glGetUniformLocation(p->m_glId, "i"), iv = glGetUniformLocation(p->m_glId, "iv"),
+                fv = glGetUniformLocation(p->m_glId, "fv");
+    ASSERT_TRUE(i >= 0 && iv >= 0 && fv >= 0) << i << " " << iv << " " << fv;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    p->Begin();
+    p->SetUniformInt(i, 7);
+    p->SetUniformInt4(iv, 1, -2, 3, 40);
+    p->SetUniformFloat4(fv, 0.5f, -1.5f, 2.0f, 8.25f);
+    p->SetUniformInt(-1, 5);
+    p->SetUniformInt4(-1, 5, 6, 7, 8);
+    p->SetUniformFloat4(-1, 5, 6, 7, 8);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint gotI = 0, gotIv[4] = {0, 0, 0, 0};
+    GLfloat gotFv[4] = {0, 0, 0, 0};
+    glGetUniformiv(p->m_glId, i, &gotI);
+    glGetUniformiv(p->m_glId, iv, gotIv);
+    glGetUniformfv(p->m_glId, fv, gotFv);
+    EXPECT_EQ(gotI, 7);
+    const GLint wantIv[4] = {1, -2, 3, 40};
+    const GLfloat wantFv[4] = {0.5f, -1.5f, 2.0f, 8.25f};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(gotIv[k], wantIv[k]) << k;
+        EXPECT_EQ(gotFv[k], wantFv[k]) << k;
+    }
+
+    // With q in use, p's setter writes q.
+    const GLint qi = glGetUniformLocation(q->m_glId, "i");
+    ASSERT_GE(qi, 0);
+    q->Begin();
+    p->SetUniformInt(qi, 9);
+    q->End();
+    glGetUniformiv(q->m_glId, qi, &gotI);
+    EXPECT_EQ(gotI, 9);
+    glGetUniformiv(p->m_glId, i, &gotI);
+    EXPECT_EQ(gotI, 7);
+}
+
 TEST_F(ShaderTest, OnlyTheAttachedShadersAreLinkedAndDetachedAtTheEnd) {
     SourceFile fs("velm_shader_test_only.fp", "void main() { gl_FragColor = vec4(1.0); }\n");
     StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, fs.path));
