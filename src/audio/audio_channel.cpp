@@ -33,17 +33,22 @@ int64_t ToFrames(uint32_t position, TimeUnit unit, int rate, size_t bytesPerFram
 
 // ------------------------------------------------------------------ Channel
 
+Voice* Channel::Resolve(System** system) const {
+    System* owner = System::FromSerial(m_system);
+    if (system) *system = owner;
+    return owner ? owner->Resolve(*this) : nullptr;
+}
+
 Result Channel::Stop() {
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    System* system = nullptr;
+    Voice* voice = Resolve(&system);
     if (!voice) return kErrInvalidHandle;
     system->FreeVoice(*voice);
     return kOk;
 }
 
 Result Channel::SetPaused(bool paused) {
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     if (paused && !voice->paused) voice->Pause();
     if (!paused && voice->paused) voice->Play();
@@ -52,16 +57,15 @@ Result Channel::SetPaused(bool paused) {
 
 Result Channel::GetPaused(bool* paused) {
     if (!paused) return kErrInvalidParam;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     *paused = voice->paused;
     return kOk;
 }
 
 Result Channel::SetVolume(float volume) {
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    System* system = nullptr;
+    Voice* voice = Resolve(&system);
     if (!voice) return kErrInvalidHandle;
     voice->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     voice->ApplyGains(system->MixChannels());
@@ -70,16 +74,15 @@ Result Channel::SetVolume(float volume) {
 
 Result Channel::GetVolume(float* volume) {
     if (!volume) return kErrInvalidParam;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     *volume = voice->volume;
     return kOk;
 }
 
 Result Channel::SetPan(float pan) {
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    System* system = nullptr;
+    Voice* voice = Resolve(&system);
     if (!voice) return kErrInvalidHandle;
     voice->pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     voice->ApplyGains(system->MixChannels());
@@ -88,16 +91,14 @@ Result Channel::SetPan(float pan) {
 
 Result Channel::GetPan(float* pan) {
     if (!pan) return kErrInvalidParam;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     *pan = voice->pan;
     return kOk;
 }
 
 Result Channel::SetPosition(uint32_t position, TimeUnit unit) {
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     bool ok = false;
     const int64_t frame = ToFrames(position, unit, voice->sound->m_rate, voice->sound->BytesPerFrame(), &ok);
@@ -107,8 +108,7 @@ Result Channel::SetPosition(uint32_t position, TimeUnit unit) {
 
 Result Channel::GetPosition(uint32_t* position, TimeUnit unit) {
     if (!position) return kErrInvalidParam;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     const int64_t frame = voice->Position();
     const Sound* sound = voice->sound;
@@ -123,16 +123,15 @@ Result Channel::GetPosition(uint32_t* position, TimeUnit unit) {
 
 Result Channel::IsPlaying(bool* playing) {
     if (!playing) return kErrInvalidParam;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     *playing = voice != nullptr;
     return voice ? kOk : kErrInvalidHandle;
 }
 
 Result Channel::GetSpectrum(float* values, int numValues, int channelOffset, FftWindow window) {
     if (!values) return kErrInvalidParam;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    System* system = nullptr;
+    Voice* voice = Resolve(&system);
     if (!voice) return kErrInvalidHandle;
     const int channels = voice->stream ? voice->streamChannels : voice->sound->m_channels;
     if (channelOffset < 0 || channelOffset >= channels || numValues < kMinSpectrumValues ||
@@ -148,8 +147,7 @@ Result Channel::GetSpectrum(float* values, int numValues, int channelOffset, Fft
 Result Channel::GetCurrentSound(Sound** sound) {
     if (!sound) return kErrInvalidParam;
     *sound = nullptr;
-    System* system = System::FromSerial(m_system);
-    Voice* voice = system ? system->Resolve(*this) : nullptr;
+    Voice* voice = Resolve();
     if (!voice) return kErrInvalidHandle;
     *sound = voice->sound;
     return kOk;

@@ -17,6 +17,7 @@ namespace audio {
 class Decoder;
 class Sound;
 class System;
+struct Voice;
 
 class Channel {
 public:
@@ -54,6 +55,9 @@ private:
     friend class System;
     Channel(uint32_t system, uint32_t index, uint32_t generation)
         : m_system(system), m_index(index), m_generation(generation) {}
+    // The voice the handle names, with its system in *system when asked;
+    // null when the system is gone or the handle has gone stale.
+    Voice* Resolve(System** system = nullptr) const;
 
     uint32_t m_system = 0;  // the system's serial number; 0 for a null handle
     uint32_t m_index = 0;

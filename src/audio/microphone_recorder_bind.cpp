@@ -9,9 +9,9 @@ namespace velm {
 namespace {
 
 int NewMicrophoneRecorder(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    PushEngineObject(t, new MicrophoneRecorder(g_soundSystem ? g_soundSystem->m_system : nullptr, t->ParamString(0)));
+    const char* path;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &path)) return GM_EXCEPTION;
+    PushEngineObject(t, new MicrophoneRecorder(g_soundSystem ? g_soundSystem->m_system : nullptr, path));
     return GM_OK;
 }
 
@@ -31,9 +31,9 @@ int Update(gmThread*, MicrophoneRecorder* r) {
 }
 
 const gmFunctionEntry kMethods[] = {
-    {"RecordStart", Method<MicrophoneRecorder, RecordStart>, nullptr},
-    {"RecordEnd", Method<MicrophoneRecorder, RecordEnd>, nullptr},
-    {"Update", Method<MicrophoneRecorder, Update>, nullptr},
+    {"RecordStart", gmMethod<MicrophoneRecorder, RecordStart>, nullptr},
+    {"RecordEnd", gmMethod<MicrophoneRecorder, RecordEnd>, nullptr},
+    {"Update", gmMethod<MicrophoneRecorder, Update>, nullptr},
 };
 
 const EngineType kMicrophoneRecorderType = {"MicrophoneRecorder", NewMicrophoneRecorder, kMethods, gmCountOf(kMethods)};

@@ -11,17 +11,9 @@ namespace {
 // Sound(path [, loop [, stream]]): the cached sound for path. A second or
 // third argument that is not an int fails without a message of its own.
 int NewSound(gmThread* t) {
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    int loop = 0, stream = 0;
-    if (t->GetNumParams() > 1) {
-        if (t->ParamType(1) != GM_INT) return GM_EXCEPTION;
-        loop = t->ParamInt(1);
-    }
-    if (t->GetNumParams() > 2) {
-        if (t->ParamType(2) != GM_INT) return GM_EXCEPTION;
-        stream = t->ParamInt(2);
-    }
-    const char* path = t->ParamString(0);
+    const char* path;
+    int loop, stream;
+    if (!gmCheckString(t, 0, &path) || !gmOptInt(t, 1, &loop, 0) || !gmOptInt(t, 2, &stream, 0)) return GM_EXCEPTION;
     // Without a sound system the sound is an empty one that plays nothing.
     StrongHandle<Sound> sound = g_soundSystem ? g_soundSystem->GetSound(path, stream != 0, loop != 0)
                                               : StrongHandle<Sound>(new Sound(nullptr, path, stream != 0, loop != 0));
@@ -40,23 +32,23 @@ int Stop(gmThread*, Sound* s) {
 }
 
 int SetVolume(gmThread* t, Sound* s) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    s->SetVolume(t->ParamFloat(0));
+    float volume;
+    if (!gmCheckNumParams(t, 1) || !gmCheckFloat(t, 0, &volume)) return GM_EXCEPTION;
+    s->SetVolume(volume);
     return GM_OK;
 }
 
 int SetPause(gmThread* t, Sound* s) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    s->SetPaused(t->ParamInt(0) != 0);
+    int paused;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &paused)) return GM_EXCEPTION;
+    s->SetPaused(paused != 0);
     return GM_OK;
 }
 
 int SetPan(gmThread* t, Sound* s) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_FLOAT);
-    s->SetPan(t->ParamFloat(0));
+    float pan;
+    if (!gmCheckNumParams(t, 1) || !gmCheckFloat(t, 0, &pan)) return GM_EXCEPTION;
+    s->SetPan(pan);
     return GM_OK;
 }
 
@@ -71,16 +63,16 @@ int GetCurrPosMillisec(gmThread* t, Sound* s) {
 }
 
 int GetSpectrumValue(gmThread* t, Sound* s) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    t->PushFloat(s->GetSpectrumValue(t->ParamInt(0)));
+    int band;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &band)) return GM_EXCEPTION;
+    t->PushFloat(s->GetSpectrumValue(band));
     return GM_OK;
 }
 
 int SetPosMillisec(gmThread* t, Sound* s) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    s->SetPosMillisec(t->ParamInt(0));
+    int position;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &position)) return GM_EXCEPTION;
+    s->SetPosMillisec(position);
     return GM_OK;
 }
 
@@ -95,17 +87,17 @@ int Reload(gmThread*, Sound* s) {
 }
 
 const gmFunctionEntry kSoundMethods[] = {
-    {"Play", Method<Sound, Play>, nullptr},
-    {"Stop", Method<Sound, Stop>, nullptr},
-    {"SetVolume", Method<Sound, SetVolume>, nullptr},
-    {"SetPause", Method<Sound, SetPause>, nullptr},
-    {"SetPan", Method<Sound, SetPan>, nullptr},
-    {"GetTotalLenMillisec", Method<Sound, GetTotalLenMillisec>, nullptr},
-    {"GetCurrPosMillisec", Method<Sound, GetCurrPosMillisec>, nullptr},
-    {"GetSpectrumValue", Method<Sound, GetSpectrumValue>, nullptr},
-    {"SetPosMillisec", Method<Sound, SetPosMillisec>, nullptr},
-    {"IsPlaying", Method<Sound, IsPlaying>, nullptr},
-    {"Reload", Method<Sound, Reload>, nullptr},
+    {"Play", gmMethod<Sound, Play>, nullptr},
+    {"Stop", gmMethod<Sound, Stop>, nullptr},
+    {"SetVolume", gmMethod<Sound, SetVolume>, nullptr},
+    {"SetPause", gmMethod<Sound, SetPause>, nullptr},
+    {"SetPan", gmMethod<Sound, SetPan>, nullptr},
+    {"GetTotalLenMillisec", gmMethod<Sound, GetTotalLenMillisec>, nullptr},
+    {"GetCurrPosMillisec", gmMethod<Sound, GetCurrPosMillisec>, nullptr},
+    {"GetSpectrumValue", gmMethod<Sound, GetSpectrumValue>, nullptr},
+    {"SetPosMillisec", gmMethod<Sound, SetPosMillisec>, nullptr},
+    {"IsPlaying", gmMethod<Sound, IsPlaying>, nullptr},
+    {"Reload", gmMethod<Sound, Reload>, nullptr},
 };
 
 const EngineType kSoundType = {"Sound", NewSound, kSoundMethods, gmCountOf(kSoundMethods)};

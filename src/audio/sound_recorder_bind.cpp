@@ -14,9 +14,9 @@ int NewSoundRecorder(gmThread* t) {
 }
 
 int RecordStart(gmThread* t, SoundRecorder* r) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    r->RecordStart(t->ParamString(0));
+    const char* path;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &path)) return GM_EXCEPTION;
+    r->RecordStart(path);
     return GM_OK;
 }
 
@@ -31,9 +31,9 @@ int Update(gmThread*, SoundRecorder* r) {
 }
 
 const gmFunctionEntry kMethods[] = {
-    {"RecordStart", Method<SoundRecorder, RecordStart>, nullptr},
-    {"RecordEnd", Method<SoundRecorder, RecordEnd>, nullptr},
-    {"Update", Method<SoundRecorder, Update>, nullptr},
+    {"RecordStart", gmMethod<SoundRecorder, RecordStart>, nullptr},
+    {"RecordEnd", gmMethod<SoundRecorder, RecordEnd>, nullptr},
+    {"Update", gmMethod<SoundRecorder, Update>, nullptr},
 };
 
 const EngineType kSoundRecorderType = {"SoundRecorder", NewSoundRecorder, kMethods, gmCountOf(kMethods)};

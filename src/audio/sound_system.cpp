@@ -1,12 +1,11 @@
 #include "audio/sound_system.h"
 
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/sound.h"
 #include "core/error_box.h"
-#include "host/virtual_machine.h"
 
 namespace velm {
 
@@ -18,6 +17,9 @@ bool CheckAudio(audio::Result result, const char* call) {
     return false;
 }
 
+// Five checks name no call (the no-sound output, the longer buffer, the stereo
+// retry, Init and the per-frame update): their box reads "result", a text
+// users already know, so it stays.
 SoundSystem::SoundSystem(audio::Backends backends) {
     CheckAudio(audio::System::Create(&m_system, std::move(backends)), "FMOD::System_Create(&m_system)");
     // Without a system object there is nothing to set up; every sound then

@@ -9,7 +9,7 @@
 #include "host/bindings.h"
 #include "render/cubic_spline2d.h"
 #include "render/line_graph.h"
-#include "render/vec_bind.h"
+#include "render/vec.h"
 #include "script/api.h"
 
 namespace velm {
@@ -27,44 +27,23 @@ Imgui* Gui() {
 }
 
 // An empty label means none: the widget prints no label line.
-const char* OptionalLabel(gmThread* t, int index) {
-    const char* label = t->ParamString(index);
+const char* LabelOrNone(const char* label) {
     return (label && label[0]) ? label : nullptr;
 }
 
-// The shape of the widgets taking a label and `values` parameters of one
-// type: the count, the label, then the values; the first misfit reports.
-bool CheckLabelAnd(gmThread* t, int values, int type) {
-    if (!gmCheckNumParams(t, 1 + values) || !gmCheckParam(t, 0, GM_STRING)) return false;
-    for (int i = 1; i <= values; ++i)
-        if (!gmCheckParam(t, i, type)) return false;
-    return true;
-}
-
-// One required string: the buttons, Print, Header, Lock, Unlock.
-bool CheckText(gmThread* t) {
-    return gmCheckNumParams(t, 1) && gmCheckParam(t, 0, GM_STRING);
-}
-
-// Optional int parameter `index`: absent gives the default, another type fails.
-bool OptionalInt(gmThread* t, int index, int def, int* out) {
-    *out = def;
-    if (t->GetNumParams() <= index) return true;
-    if (t->ParamType(index) != GM_INT) return false;
-    *out = t->ParamInt(index);
-    return true;
-}
-
 int Begin(gmThread* t) {
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    // x, y, width, height: numbers when given, truncated.
+    const char* name;
+    if (!gmCheckString(t, 0, &name)) return GM_EXCEPTION;
+    // x, y, width, height when given: ints exact, floats truncated; anything
+    // else fails without a message.
     int geometry[4] = {500, 500, -1, -1};
-    for (int i = 1; i <= 4 && i < t->GetNumParams(); ++i) {
-        const gmVariable& v = t->Param(i);
-        if (!gmIsNumber(v)) return GM_EXCEPTION;
-        geometry[i - 1] = v.m_type == GM_INT ? v.m_int : gmFloatToIntOrZero(v.m_float);
+    for (int i = 0; i < 4; ++i) {
+        if (gmOptInt(t, i + 1, &geometry[i], geometry[i])) continue;
+        float f;
+        if (!gmOptFloat(t, i + 1, &f, 0.0f)) return GM_EXCEPTION;
+        geometry[i] = gmFloatToIntOrZero(f);
     }
-    if (Imgui* gui = Gui()) gui->Begin(t->ParamString(0), geometry[0], geometry[1], geometry[2], geometry[3]);
+    if (Imgui* gui = Gui()) gui->Begin(name, geometry[0], geometry[1], geometry[2], geometry[3]);
     return GM_OK;
 }
 
@@ -78,9 +57,10 @@ int NoArgs(gmThread*) {
 // The six buttons: one string, the result true when the button's state is `Want`.
 template <int Padding, int Want>
 int ButtonKind(gmThread* t) {
-    if (!CheckText(t)) return GM_EXCEPTION;
+    const char* label;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &label)) return GM_EXCEPTION;
     Imgui* gui = Gui();
-    const int state = gui ? gui->Button(t->ParamString(0), Padding) : Imgui::kIdle;
+    const int state = gui ? gui->Button(label, Padding) : Imgui::kIdle;
     t->PushInt(state == Want ? 1 : 0);
     return GM_OK;
 }
@@ -88,24 +68,20 @@ int ButtonKind(gmThread* t) {
 // CheckBox and DropDown: label and an int flag, the new flag back.
 template <bool (Imgui::*Op)(const char*, bool)>
 int Toggle(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 2);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    GM_CHECK_PARAM(t, 1, GM_INT);
-    bool value = t->ParamInt(1) != 0;
-    if (Imgui* gui = Gui()) value = (gui->*Op)(t->ParamString(0), value);
+    const char* label;
+    int flag;
+    if (!gmCheckNumParams(t, 2) || !gmCheckString(t, 0, &label) || !gmCheckInt(t, 1, &flag)) return GM_EXCEPTION;
+    bool value = flag != 0;
+    if (Imgui* gui = Gui()) value = (gui->*Op)(label, value);
     t->PushInt(value ? 1 : 0);
     return GM_OK;
 }
 
-bool CheckTableAndInt(gmThread* t) {
-    return gmCheckNumParams(t, 2) && gmCheckParam(t, 0, GM_TABLE) && gmCheckParam(t, 1, GM_INT);
-}
-
 // Rows over the table's values (labels are the string values).
 int Select(gmThread* t) {
-    if (!CheckTableAndInt(t)) return GM_EXCEPTION;
-    const gmTableObject* table = t->ParamTable(0);
-    int position = t->ParamInt(1);
+    gmTableObject* table;
+    int position;
+    if (!gmCheckNumParams(t, 2) || !gmCheckTable(t, 0, &table) || !gmCheckInt(t, 1, &position)) return GM_EXCEPTION;
     std::vector<const char*> labels;
     int pos = GM_TABLE_ITER_START;
     gmVariable value;
@@ -119,9 +95,9 @@ int Select(gmThread* t) {
 // Rows over the table's keys (labels are the string keys), each standing for
 // its entry's value; the result is the value of the marked or clicked row.
 int SelectCustom(gmThread* t) {
-    if (!CheckTableAndInt(t)) return GM_EXCEPTION;
-    const gmTableObject* table = t->ParamTable(0);
-    const int given = t->ParamInt(1);
+    gmTableObject* table;
+    int given;
+    if (!gmCheckNumParams(t, 2) || !gmCheckTable(t, 0, &table) || !gmCheckInt(t, 1, &given)) return GM_EXCEPTION;
     std::vector<const char*> labels;
     std::vector<int> values;
     int pos = GM_TABLE_ITER_START;
@@ -142,34 +118,45 @@ int SelectCustom(gmThread* t) {
 }
 
 int SliderFloat(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_FLOAT)) return GM_EXCEPTION;
-    float value = t->Param(1).m_float;
-    if (Imgui* gui = Gui())
-        value = gui->SliderFloat(OptionalLabel(t, 0), value, t->Param(2).m_float, t->Param(3).m_float);
+    const char* label;
+    float value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckFloat(t, 1, &value) ||
+        !gmCheckFloat(t, 2, &low) || !gmCheckFloat(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) value = gui->SliderFloat(LabelOrNone(label), value, low, high);
     t->PushFloat(value);
     return GM_OK;
 }
 
 int SliderInt(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_INT)) return GM_EXCEPTION;
-    int value = t->ParamInt(1);
-    if (Imgui* gui = Gui()) value = gui->SliderInt(OptionalLabel(t, 0), value, t->ParamInt(2), t->ParamInt(3));
+    const char* label;
+    int value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckInt(t, 1, &value) ||
+        !gmCheckInt(t, 2, &low) || !gmCheckInt(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) value = gui->SliderInt(LabelOrNone(label), value, low, high);
     t->PushInt(value);
     return GM_OK;
 }
 
 int SliderV2(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_VEC2)) return GM_EXCEPTION;
-    Vec2 value = V2Param(t, 1);
-    if (Imgui* gui = Gui()) value = gui->SliderV2(OptionalLabel(t, 0), value, V2Param(t, 2), V2Param(t, 3));
+    const char* label;
+    Vec2 value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckV2(t, 1, &value) || !gmCheckV2(t, 2, &low) ||
+        !gmCheckV2(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) value = gui->SliderV2(LabelOrNone(label), value, low, high);
     t->PushV2(value.x, value.y);
     return GM_OK;
 }
 
 int SliderV3(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_VEC3)) return GM_EXCEPTION;
-    Vec3 value = V3Param(t, 1);
-    if (Imgui* gui = Gui()) value = gui->SliderV3(OptionalLabel(t, 0), value, V3Param(t, 2), V3Param(t, 3));
+    const char* label;
+    Vec3 value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckV3(t, 1, &value) || !gmCheckV3(t, 2, &low) ||
+        !gmCheckV3(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) value = gui->SliderV3(LabelOrNone(label), value, low, high);
     t->PushV3(value.x, value.y, value.z);
     return GM_OK;
 }
@@ -177,77 +164,96 @@ int SliderV3(gmThread* t) {
 // SliderRGB and SliderHSV: label and a v3 colour.
 template <Vec3 (Imgui::*Op)(const char*, Vec3)>
 int ColourSlider(gmThread* t) {
-    if (!CheckLabelAnd(t, 1, GM_VEC3)) return GM_EXCEPTION;
-    Vec3 colour = V3Param(t, 1);
-    if (Imgui* gui = Gui()) colour = (gui->*Op)(OptionalLabel(t, 0), colour);
+    const char* label;
+    Vec3 colour;
+    if (!gmCheckNumParams(t, 2) || !gmCheckString(t, 0, &label) || !gmCheckV3(t, 1, &colour)) return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) colour = (gui->*Op)(LabelOrNone(label), colour);
     t->PushV3(colour.x, colour.y, colour.z);
     return GM_OK;
 }
 
 int FillBarFloat(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_FLOAT)) return GM_EXCEPTION;
-    if (Imgui* gui = Gui())
-        gui->FillBarFloat(OptionalLabel(t, 0), t->Param(1).m_float, t->Param(2).m_float, t->Param(3).m_float);
+    const char* label;
+    float value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckFloat(t, 1, &value) ||
+        !gmCheckFloat(t, 2, &low) || !gmCheckFloat(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) gui->FillBarFloat(LabelOrNone(label), value, low, high);
     return GM_OK;
 }
 
 int FillBarInt(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_INT)) return GM_EXCEPTION;
-    if (Imgui* gui = Gui()) gui->FillBarInt(OptionalLabel(t, 0), t->ParamInt(1), t->ParamInt(2), t->ParamInt(3));
+    const char* label;
+    int value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckInt(t, 1, &value) ||
+        !gmCheckInt(t, 2, &low) || !gmCheckInt(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) gui->FillBarInt(LabelOrNone(label), value, low, high);
     return GM_OK;
 }
 
 int FillBarV2(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_VEC2)) return GM_EXCEPTION;
-    if (Imgui* gui = Gui()) gui->FillBarV2(OptionalLabel(t, 0), V2Param(t, 1), V2Param(t, 2), V2Param(t, 3));
+    const char* label;
+    Vec2 value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckV2(t, 1, &value) || !gmCheckV2(t, 2, &low) ||
+        !gmCheckV2(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) gui->FillBarV2(LabelOrNone(label), value, low, high);
     return GM_OK;
 }
 
 int FillBarV3(gmThread* t) {
-    if (!CheckLabelAnd(t, 3, GM_VEC3)) return GM_EXCEPTION;
-    if (Imgui* gui = Gui()) gui->FillBarV3(OptionalLabel(t, 0), V3Param(t, 1), V3Param(t, 2), V3Param(t, 3));
+    const char* label;
+    Vec3 value, low, high;
+    if (!gmCheckNumParams(t, 4) || !gmCheckString(t, 0, &label) || !gmCheckV3(t, 1, &value) || !gmCheckV3(t, 2, &low) ||
+        !gmCheckV3(t, 3, &high))
+        return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) gui->FillBarV3(LabelOrNone(label), value, low, high);
     return GM_OK;
 }
 
 // The edited text comes back; Enter shows only through it.
 int TextInput(gmThread* t) {
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    GM_CHECK_PARAM(t, 1, GM_STRING);
+    const char* label;
+    gmStringObject* given;
     int width;
-    if (!OptionalInt(t, 2, 150, &width)) return GM_EXCEPTION;
-    const gmStringObject* given = t->Param(1).GetStringObject();
+    if (!gmCheckString(t, 0, &label) || !gmCheckString(t, 1, &given) || !gmOptInt(t, 2, &width, 150))
+        return GM_EXCEPTION;
     std::string text(given->GetString(), static_cast<size_t>(given->GetLength()));
-    if (Imgui* gui = Gui()) gui->TextInput(t->ParamString(0), text, width);
+    if (Imgui* gui = Gui()) gui->TextInput(label, text, width);
     t->PushNewString(text.c_str(), static_cast<int>(text.size()));
     return GM_OK;
 }
 
 int LineGraph(gmThread* t) {
-    if (!CheckUserParam<::velm::LineGraph>(t, 0)) return GM_EXCEPTION;
+    ::velm::LineGraph* given;
+    if (!gmCheckUser(t, 0, &given)) return GM_EXCEPTION;
     // A counted reference for the duration of the call.
-    StrongHandle<::velm::LineGraph> graph(UserParam<::velm::LineGraph>(t, 0));
+    StrongHandle<::velm::LineGraph> graph(given);
     if (!graph) return GM_EXCEPTION;
     if (Imgui* gui = Gui()) gui->LineGraph(*graph);
     return GM_OK;
 }
 
 int CubicSpline2d(gmThread* t) {
-    if (!CheckUserParam<::velm::CubicSpline2d>(t, 0)) return GM_EXCEPTION;
-    GM_CHECK_PARAM(t, 1, GM_VEC2);
-    GM_CHECK_PARAM(t, 2, GM_VEC2);
+    ::velm::CubicSpline2d* given;
+    Vec2 low, high;
     int width, height;
-    if (!OptionalInt(t, 3, 300, &width) || !OptionalInt(t, 4, 300, &height)) return GM_EXCEPTION;
-    StrongHandle<::velm::CubicSpline2d> spline(UserParam<::velm::CubicSpline2d>(t, 0));
+    if (!gmCheckUser(t, 0, &given) || !gmCheckV2(t, 1, &low) || !gmCheckV2(t, 2, &high) ||
+        !gmOptInt(t, 3, &width, 300) || !gmOptInt(t, 4, &height, 300))
+        return GM_EXCEPTION;
+    StrongHandle<::velm::CubicSpline2d> spline(given);
     if (!spline) return GM_EXCEPTION;
-    if (Imgui* gui = Gui()) gui->CubicSpline2d(*spline, V2Param(t, 1), V2Param(t, 2), width, height);
+    if (Imgui* gui = Gui()) gui->CubicSpline2d(*spline, low, high, width, height);
     return GM_OK;
 }
 
 // Header and Print: one string, passed on as it is.
 template <void (Imgui::*Op)(const char*)>
 int TextItem(gmThread* t) {
-    if (!CheckText(t)) return GM_EXCEPTION;
-    if (Imgui* gui = Gui()) (gui->*Op)(t->ParamString(0));
+    const char* text;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &text)) return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) (gui->*Op)(text);
     return GM_OK;
 }
 
@@ -256,8 +262,9 @@ constexpr void (Imgui::*kPrint)(const char*) = &Imgui::Print;
 // Lock and Unlock: a window name.
 template <void (Imgui::*Op)(const std::string&)>
 int WindowOp(gmThread* t) {
-    if (!CheckText(t)) return GM_EXCEPTION;
-    if (Imgui* gui = Gui()) (gui->*Op)(t->ParamString(0));
+    const char* name;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &name)) return GM_EXCEPTION;
+    if (Imgui* gui = Gui()) (gui->*Op)(name);
     return GM_OK;
 }
 
@@ -268,12 +275,15 @@ int IsWindowActive(gmThread* t) {
 }
 
 int DisplayTable(gmThread* t) {
-    GM_CHECK_PARAM(t, 0, GM_TABLE);
-    GM_CHECK_PARAM(t, 1, ScriptArrayState::TypeId(t->GetMachine()));
+    gmTableObject* table;
     int showFunctions;
-    if (!OptionalInt(t, 2, 0, &showFunctions)) return GM_EXCEPTION;
+    // The array is the runtime's own type, with no native object to read: the
+    // state keeps the checked value itself.
+    if (!gmCheckTable(t, 0, &table) || !gmCheckParam(t, 1, ScriptArrayState::TypeId(t->GetMachine())) ||
+        !gmOptInt(t, 2, &showFunctions, 0))
+        return GM_EXCEPTION;
     ScriptArrayState state(t, t->Param(1));
-    if (Imgui* gui = Gui()) gui->DisplayTable(t->GetMachine(), t->ParamTable(0), state, 0, showFunctions > 0);
+    if (Imgui* gui = Gui()) gui->DisplayTable(t->GetMachine(), table, state, 0, showFunctions > 0);
     return GM_OK;
 }
 

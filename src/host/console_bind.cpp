@@ -15,20 +15,17 @@ Console* ConsoleOf(gmThread* t) {
 
 // Log(text [, newline int = 1]).
 int Log(gmThread* t) {
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    bool newline = true;
-    if (t->GetNumParams() > 1) {
-        if (t->ParamType(1) != GM_INT) return GM_EXCEPTION;
-        newline = t->ParamInt(1) != 0;
-    }
-    if (Console* console = ConsoleOf(t)) console->Log(t->ParamString(0), newline);
+    const char* text;
+    int newline;
+    if (!gmCheckString(t, 0, &text) || !gmOptInt(t, 1, &newline, 1)) return GM_EXCEPTION;
+    if (Console* console = ConsoleOf(t)) console->Log(text, newline != 0);
     return GM_OK;
 }
 
 int Enable(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    if (Console* console = ConsoleOf(t)) console->SetVisible(t->ParamInt(0) != 0);
+    int visible;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &visible)) return GM_EXCEPTION;
+    if (Console* console = ConsoleOf(t)) console->SetVisible(visible != 0);
     return GM_OK;
 }
 

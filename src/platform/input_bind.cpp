@@ -12,9 +12,9 @@ namespace {
 
 // The three mouse button tests share their checks.
 int MouseTest(gmThread* t, bool (Input::*test)(int) const) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    t->PushInt(g_input && (g_input->*test)(t->ParamInt(0)) ? 1 : 0);
+    int button;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &button)) return GM_EXCEPTION;
+    t->PushInt(g_input && (g_input->*test)(button) ? 1 : 0);
     return GM_OK;
 }
 
@@ -32,50 +32,52 @@ int GetMousePosRel(gmThread* t) {
     return GM_OK;
 }
 
+// A mouse position as scripts give it (the vectors live above this layer).
+struct MousePoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 int SetMousePos(gmThread* t) {
-    float x, y;
+    MousePoint at;
     if (t->GetNumParams() == 1) {
-        GM_CHECK_PARAM(t, 0, GM_VEC2);
-        x = t->Param(0).m_float;
-        y = t->Param(0).m_y;
+        if (!gmCheckV2(t, 0, &at)) return GM_EXCEPTION;
     } else if (t->GetNumParams() == 2) {
-        // Either parameter of the wrong type is reported as parameter 0.
-        if (!gmIsNumber(t->Param(0)) || !gmIsNumber(t->Param(1))) {
+        // Both are passed, so these only read; either parameter of the wrong
+        // type is reported as parameter 0.
+        if (!gmOptNumber(t, 0, &at.x, 0.0f) || !gmOptNumber(t, 1, &at.y, 0.0f)) {
             gmParamError(t, 0, GM_FLOAT_OR_INT);
             return GM_EXCEPTION;
         }
-        x = gmToFloat(t->Param(0));
-        y = gmToFloat(t->Param(1));
     } else {
         return GM_EXCEPTION;
     }
     // Script coordinates are bottom-up like GetMousePos.
     int height = g_window ? g_window->m_height : 0;
-    SDL_WarpMouse(Uint16(gmFloatToIntOrZero(x)), Uint16(height - gmFloatToIntOrZero(y)));
+    SDL_WarpMouse(Uint16(gmFloatToIntOrZero(at.x)), Uint16(height - gmFloatToIntOrZero(at.y)));
     return GM_OK;
 }
 
 int DidMouseWheelHit(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
-    int which = t->ParamInt(0);
+    int which;
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &which)) return GM_EXCEPTION;
     // Only 0 (up) and 1 (down) mean something; other values read as no hit.
     bool hit = g_input && ((which == 0 && g_input->m_wheelUp) || (which == 1 && g_input->m_wheelDown));
     t->PushInt(hit ? 1 : 0);
     return GM_OK;
 }
 
+// The button is checked but not read: a double click is any button's.
 int DidMouseDoubleClick(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_INT);
+    if (!gmCheckNumParams(t, 1) || !gmCheckParam(t, 0, GM_INT)) return GM_EXCEPTION;
     t->PushInt(g_input && g_input->m_doubleClicked ? 1 : 0);
     return GM_OK;
 }
 
 int KeyTest(gmThread* t, bool (Input::*test)(const std::string&) const) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    t->PushInt(g_input && (g_input->*test)(t->ParamString(0)) ? 1 : 0);
+    const char* key;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &key)) return GM_EXCEPTION;
+    t->PushInt(g_input && (g_input->*test)(key) ? 1 : 0);
     return GM_OK;
 }
 

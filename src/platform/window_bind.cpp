@@ -34,9 +34,9 @@ int IsFullScreen(gmThread* t) {
 }
 
 int SetTitle(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    GM_CHECK_PARAM(t, 0, GM_STRING);
-    Window::SetTitle(t->ParamString(0));
+    const char* title;
+    if (!gmCheckNumParams(t, 1) || !gmCheckString(t, 0, &title)) return GM_EXCEPTION;
+    Window::SetTitle(title);
     return GM_OK;
 }
 

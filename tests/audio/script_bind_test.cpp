@@ -101,6 +101,8 @@ const ArgCase kArgCases[] = {
     {"Sound(P, 1, \"x\")", "-"},
     {"Sound(P, 0, 0.5)", "-"},
     {"Sound(P); Sound(P, 1); Sound(P, 0, 1); Sound(MISSING, 1, 1)", ""},
+    {"Sound(P, null)", "-"},
+    {"Sound(P, 0, 0, \"extra\")", ""},
 
     {"global S = Sound(P); S.Play(1, \"x\"); S.Stop(A); S.Reload(2)", ""},
     {"global S = Sound(P); S.SetVolume()", "expecting 1 param(s)"},
@@ -127,10 +129,12 @@ const ArgCase kArgCases[] = {
     {"SoundRecorder(); SoundRecorder(1, 2)", ""},
     {"global R = SoundRecorder(); R.RecordStart()", "expecting 1 param(s)"},
     {"global R = SoundRecorder(); R.RecordStart(1)", "expecting param 0 as string"},
+    {"global R = SoundRecorder(); R.RecordStart(OUT, 1); R.RecordEnd()", ""},
     {"global R = SoundRecorder(); R.Update(); R.RecordEnd(); R.RecordStart(OUT); R.Update(); R.RecordEnd()", ""},
 
     {"MicrophoneRecorder()", "expecting 1 param(s)"},
     {"MicrophoneRecorder(1)", "expecting param 0 as string"},
+    {"MicrophoneRecorder(OUT, 1)", ""},
     {"global M = MicrophoneRecorder(OUT); M.RecordStart(1); M.Update(); M.RecordEnd(\"x\")", ""},
 };
 
@@ -148,10 +152,10 @@ TEST_F(ScriptAudio, ArgumentsAndMessages) {
 }
 
 TEST_F(ScriptAudio, TypesTakeConsecutiveIdsInTheirOrder) {
-    const int sound = TypeIdOf<Sound>(m.get());
+    const int sound = gmTypeId<Sound>(m.get());
     ASSERT_GE(sound, GM_USER);
-    EXPECT_EQ(sound + 1, TypeIdOf<SoundRecorder>(m.get()));
-    EXPECT_EQ(sound + 2, TypeIdOf<MicrophoneRecorder>(m.get()));
+    EXPECT_EQ(sound + 1, gmTypeId<SoundRecorder>(m.get()));
+    EXPECT_EQ(sound + 2, gmTypeId<MicrophoneRecorder>(m.get()));
     ASSERT_EQ("", Run("global S = Sound(P); global R = SoundRecorder(); global M = MicrophoneRecorder(OUT);"
                       "global names = typeName(S) + typeName(R) + typeName(M);"));
     EXPECT_EQ(sound, Global("S").m_type);

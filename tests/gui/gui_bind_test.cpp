@@ -17,7 +17,7 @@
 #include "render/cubic_spline2d.h"
 #include "render/line_graph.h"
 #include "render/line_graph_bind.h"
-#include "render/vec_bind.h"
+#include "render/vec.h"
 #include "script/lib/standard_libs.h"
 #include "script/machine.h"
 
@@ -32,8 +32,9 @@ const GuiStyle& S = kGuiStyle;
 // tests register a stand-in of the same name whose constructor takes the points.
 int NewTestSpline(gmThread* t) {
     CubicSpline2d* spline = new CubicSpline2d();
+    Vec2 point;
     for (int i = 0; i < t->GetNumParams(); ++i)
-        if (t->ParamType(i) == GM_VEC2) spline->AddControlPt(V2Param(t, i));
+        if (gmOptV2(t, i, &point, Vec2())) spline->AddControlPt(point);
     PushEngineObject(t, spline);
     return GM_OK;
 }
@@ -103,6 +104,8 @@ const ArgCase kArgCases[] = {
     {"Gui.Begin(\"w\", 1, 2.0, 3, A)", "-"},
     {"Gui.Begin(\"w\", 1, 2, null)", "-"},
     {"Gui.Begin(\"w\"); Gui.Begin(\"w\", 1.5, 2, 3, 4.0, \"extra\")", ""},
+    {"Gui.Begin(\"w\", 1, 2, 3, \"h\")", "-"},
+    {"Gui.Begin(\"w\", v2(1.0, 2.0))", "-"},
 
     // No checks; extra arguments are ignored.
     {"Gui.End(1, \"x\"); Gui.Tab(1); Gui.Untab(A); Gui.Minimize(1); Gui.Separator(2); Gui.SameLine(3);"
@@ -123,6 +126,7 @@ const ArgCase kArgCases[] = {
     {"Gui.Select(\"a\", 1)", "expecting param 0 as table"},
     {"Gui.Select({}, 1.0)", "expecting param 1 as int"},
     {"Gui.Select({\"a\", 2}, 0); Gui.Select({}, 5)", ""},
+    {"Gui.Select({}, 0, \"extra\"); Gui.SelectCustom({}, 0, A)", ""},
     {"Gui.SelectCustom(1)", "expecting 2 param(s)"},
     {"Gui.SelectCustom(null, 1)", "expecting param 0 as table"},
     {"Gui.SelectCustom({}, A)", "expecting param 1 as int"},
@@ -132,16 +136,25 @@ const ArgCase kArgCases[] = {
     {"Gui.SliderFloat(1, 1.0, 0.0, 1.0)", "expecting param 0 as string"},
     {"Gui.SliderFloat(\"a\", 1, 0.0, 1.0)", "expecting param 1 as float"},
     {"Gui.SliderFloat(\"a\", 1.0, 0.0, 1)", "expecting param 3 as float"},
+    {"Gui.SliderFloat(\"a\", 1.0, 0, 1.0)", "expecting param 2 as float"},
     {"Gui.SliderFloat(\"a\", 1.0, 0.0, 1.0)", ""},
     {"Gui.SliderInt(\"a\", 1, 0)", "expecting 4 param(s)"},
     {"Gui.SliderInt(\"a\", 1.0, 0, 2)", "expecting param 1 as int"},
     {"Gui.SliderInt(\"a\", 1, 0, 2.0)", "expecting param 3 as int"},
+    {"Gui.SliderInt(1, 1, 0, 2)", "expecting param 0 as string"},
+    {"Gui.SliderInt(\"a\", 1, 0.0, 2)", "expecting param 2 as int"},
     {"Gui.SliderInt(\"\", 1, 0, 2)", ""},
     {"Gui.SliderV2(\"a\", A, A, B)", "expecting param 3 as vec2"},
     {"Gui.SliderV2(\"a\", A, B, A)", "expecting param 2 as vec2"},
+    {"Gui.SliderV2(\"a\", A, A)", "expecting 4 param(s)"},
+    {"Gui.SliderV2(A, A, A, A)", "expecting param 0 as string"},
+    {"Gui.SliderV2(\"a\", B, A, A)", "expecting param 1 as vec2"},
     {"Gui.SliderV2(\"a\", A, A, A)", ""},
     {"Gui.SliderV3(\"a\", A, B, B)", "expecting param 1 as vec3"},
     {"Gui.SliderV3(\"a\", B, B)", "expecting 4 param(s)"},
+    {"Gui.SliderV3(B, B, B, B)", "expecting param 0 as string"},
+    {"Gui.SliderV3(\"a\", B, A, B)", "expecting param 2 as vec3"},
+    {"Gui.SliderV3(\"a\", B, B, 1.0)", "expecting param 3 as vec3"},
     {"Gui.SliderV3(\"a\", B, B, B)", ""},
     {"Gui.SliderRGB(\"a\")", "expecting 2 param(s)"},
     {"Gui.SliderRGB(1, B)", "expecting param 0 as string"},
@@ -154,6 +167,21 @@ const ArgCase kArgCases[] = {
     {"Gui.FillBarInt(\"a\", 1, 0, 1.0)", "expecting param 3 as int"},
     {"Gui.FillBarV2(\"a\", B, A, A)", "expecting param 1 as vec2"},
     {"Gui.FillBarV3(2, B, B, B)", "expecting param 0 as string"},
+    {"Gui.FillBarFloat(1, 1.0, 0.0, 1.0)", "expecting param 0 as string"},
+    {"Gui.FillBarFloat(\"a\", 1, 0.0, 1.0)", "expecting param 1 as float"},
+    {"Gui.FillBarFloat(\"a\", 1.0, 0.0, 1)", "expecting param 3 as float"},
+    {"Gui.FillBarInt(\"a\", 1, 0)", "expecting 4 param(s)"},
+    {"Gui.FillBarInt(A, 1, 0, 1)", "expecting param 0 as string"},
+    {"Gui.FillBarInt(\"a\", 1.0, 0, 1)", "expecting param 1 as int"},
+    {"Gui.FillBarInt(\"a\", 1, 0.0, 1)", "expecting param 2 as int"},
+    {"Gui.FillBarV2(\"a\", A, A)", "expecting 4 param(s)"},
+    {"Gui.FillBarV2(1, A, A, A)", "expecting param 0 as string"},
+    {"Gui.FillBarV2(\"a\", A, 1.0, A)", "expecting param 2 as vec2"},
+    {"Gui.FillBarV2(\"a\", A, A, B)", "expecting param 3 as vec2"},
+    {"Gui.FillBarV3(\"a\", B)", "expecting 4 param(s)"},
+    {"Gui.FillBarV3(\"a\", A, B, B)", "expecting param 1 as vec3"},
+    {"Gui.FillBarV3(\"a\", B, A, B)", "expecting param 2 as vec3"},
+    {"Gui.FillBarV3(\"a\", B, B, 1)", "expecting param 3 as vec3"},
     {"Gui.FillBarFloat(\"a\", 1.0, 0.0, 1.0); Gui.FillBarInt(\"\", 1, 0, 2); Gui.FillBarV2(\"a\", A, A, A);"
      "Gui.FillBarV3(\"a\", B, B, B)",
      ""},
@@ -163,6 +191,8 @@ const ArgCase kArgCases[] = {
     {"Gui.TextInput(\"a\")", "expecting param 1 as string"},
     {"Gui.TextInput(\"a\", 1)", "expecting param 1 as string"},
     {"Gui.TextInput(\"a\", \"t\", 100.0)", "-"},
+    {"Gui.TextInput(1, \"t\")", "expecting param 0 as string"},
+    {"Gui.TextInput(\"a\", \"t\", 100, \"extra\")", ""},
     {"Gui.TextInput(\"a\", \"t\"); Gui.TextInput(\"\", \"t\", 100)", ""},
 
     {"Gui.LineGraph()", "expecting param 0 as user type %L"},
@@ -176,6 +206,8 @@ const ArgCase kArgCases[] = {
     {"Gui.CubicSpline2d(CubicSpline2d(), A)", "expecting param 2 as vec2"},
     {"Gui.CubicSpline2d(CubicSpline2d(), A, A, 1.0)", "-"},
     {"Gui.CubicSpline2d(CubicSpline2d(), A, A, 100, \"x\")", "-"},
+    {"Gui.CubicSpline2d(CubicSpline2d(), A, A, 100, 50.0)", "-"},
+    {"Gui.CubicSpline2d(CubicSpline2d(), A, B)", "expecting param 2 as vec2"},
     {"Gui.CubicSpline2d(CubicSpline2d(), v2(0.0, 0.0), A); Gui.CubicSpline2d(CubicSpline2d(A), v2(0.0, 0.0), A, "
      "50, 40)",
      ""},
@@ -184,6 +216,7 @@ const ArgCase kArgCases[] = {
     {"Gui.DisplayTable({})", "expecting param 1 as user type %A"},
     {"Gui.DisplayTable({}, {})", "expecting param 1 as user type %A"},
     {"Gui.DisplayTable({}, array(2), 1.0)", "-"},
+    {"Gui.DisplayTable(1, array(2))", "expecting param 0 as table"},
     {"Gui.DisplayTable({a = 1}, array(2)); Gui.DisplayTable({}, array(0), 1)", ""},
 };
 
@@ -202,8 +235,8 @@ TEST_F(GuiLibrary, ArgumentFormsAndMessages) {
         cases.emplace_back(name + "(\"x\", 5)", "");
     }
     auto typeIds = [&](std::string s) {
-        const std::pair<const char*, int> ids[] = {{"%L", TypeIdOf<LineGraph>(m.get())},
-                                                   {"%S", TypeIdOf<CubicSpline2d>(m.get())},
+        const std::pair<const char*, int> ids[] = {{"%L", gmTypeId<LineGraph>(m.get())},
+                                                   {"%S", gmTypeId<CubicSpline2d>(m.get())},
                                                    {"%A", m->GetArrayHooks().m_type}};
         for (const auto& id : ids)
             for (size_t at; (at = s.find(id.first)) != std::string::npos;) s.replace(at, 2, std::to_string(id.second));
@@ -283,6 +316,26 @@ TEST_F(GuiLibrary, BeginDefaultsAndTruncatedGeometry) {
     // A failed Begin opens nothing.
     Run("Gui.Begin(\"never\", \"s\");");
     EXPECT_FALSE(Window("never"));
+}
+
+TEST_F(GuiLibrary, BeginKeepsIntsExactAndZeroesFloatsBeyondTheIntRange) {
+    // 16777217 has no float of its own: read as a float it would become 16777216.
+    EXPECT_EQ(Run("Gui.Begin(\"ints\", 16777217, -16777217, 16777219, 300); Gui.End();"
+                  "Gui.Begin(\"far\", 3.0e10, -3.0e10, 200.5, -0.5); Gui.End();"),
+              "");
+    GuiWindow* ints = Window("ints");
+    ASSERT_TRUE(ints);
+    EXPECT_EQ(ints->m_x, 16777217);
+    EXPECT_EQ(ints->m_y, -16777217);
+    EXPECT_EQ(ints->m_width, 16777219);
+    EXPECT_EQ(ints->m_height, 300);
+    GuiWindow* far = Window("far");
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->m_x, 0);
+    EXPECT_EQ(far->m_y, 0);
+    EXPECT_EQ(far->m_width, 200);
+    EXPECT_EQ(far->m_height, 0) << "-0.5 truncates to 0";
+    EXPECT_FALSE(far->m_autoSize);
 }
 
 TEST_F(GuiLibrary, ButtonsReportTheirKindOfState) {
