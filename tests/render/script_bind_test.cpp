@@ -811,7 +811,7 @@ TEST_F(ScriptBind, TexturesFromFilesAreShared) {
     ASSERT_TRUE(t1);
     EXPECT_EQ(t1, GlobalObject<Texture>("t2"));
     EXPECT_EQ(Global("same").m_int, 1);
-    EXPECT_EQ(Global("ty").m_int, TypeIdOf<Texture>(m.get()));
+    EXPECT_EQ(Global("ty").m_int, gmTypeId<Texture>(m.get()));
     EXPECT_GT(t1->m_width, 0);
     EXPECT_EQ(Global("w").m_int, t1->m_width);
     EXPECT_EQ(Global("h").m_int, t1->m_height);
@@ -970,7 +970,7 @@ TEST_F(ScriptBind, LoadObjVboMakesABufferScriptsCanBind) {
     ASSERT_EQ(Run("global v = Gfx.LoadObjVbo(OBJ); global ty = typeId(v); global s = Gfx.LoadObjVbo(OBJ, 1, 1);"
                   "global none = Gfx.LoadObjVbo(\"no/such/file.obj\");"),
               "");
-    EXPECT_EQ(Global("ty").m_int, TypeIdOf<Vbo>(m.get()));
+    EXPECT_EQ(Global("ty").m_int, gmTypeId<Vbo>(m.get()));
     EXPECT_EQ(Global("none").m_type, GM_NULL);
     Vbo* v = GlobalObject<Vbo>("v");
     Vbo* s = GlobalObject<Vbo>("s");
