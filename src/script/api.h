@@ -327,6 +327,9 @@ inline bool gmOptNumber(gmThread* a_thread, int a_index, float* a_out, float a_d
 inline bool gmOptString(gmThread* a_thread, int a_index, const char** a_out, const char* a_default) {
   return gmArgs::Opt(a_thread, a_index, a_out, a_out, a_default);
 }
+inline bool gmOptString(gmThread* a_thread, int a_index, gmStringObject** a_out, gmStringObject* a_default) {
+  return gmArgs::Opt(a_thread, a_index, a_out, a_out, a_default);
+}
 template <class V>
 bool gmOptV2(gmThread* a_thread, int a_index, V* a_out, const V& a_default) {
   if (a_index >= a_thread->GetNumParams()) {

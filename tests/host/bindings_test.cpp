@@ -19,15 +19,40 @@ std::string TakeLog(gmMachine& m) {
     return all;
 }
 
-int g_checkType = 0;
+int g_checkType = 0;  // -1: a number (float or int); -2: user type 25
+
+struct V2 {
+    float x, y;
+};
+struct V3 {
+    float x, y, z;
+};
+
+// The family's check of g_checkType's kind on parameter 0.
+bool CheckKind(gmThread* t) {
+    int i;
+    float f;
+    const char* s;
+    gmTableObject* table;
+    gmFunctionObject* function;
+    V2 v2;
+    V3 v3;
+    switch (g_checkType) {
+        case -1: return gmCheckNumber(t, 0, &f);
+        case -2: return gmCheckParam(t, 0, 25);  // no native type has this id: checked, not read
+        case GM_INT: return gmCheckInt(t, 0, &i);
+        case GM_FLOAT: return gmCheckFloat(t, 0, &f);
+        case GM_STRING: return gmCheckString(t, 0, &s);
+        case GM_TABLE: return gmCheckTable(t, 0, &table);
+        case GM_FUNCTION: return gmCheckFunction(t, 0, &function);
+        case GM_VEC2: return gmCheckV2(t, 0, &v2);
+        case GM_VEC3: return gmCheckV3(t, 0, &v3);
+        default: return false;
+    }
+}
 
 int CheckOne(gmThread* t) {
-    GM_CHECK_NUM_PARAMS(t, 1);
-    switch (g_checkType) {
-        case -1: GM_CHECK_PARAM(t, 0, GM_FLOAT_OR_INT); break;
-        case -2: GM_CHECK_PARAM(t, 0, 25); break;
-        default: GM_CHECK_PARAM(t, 0, g_checkType); break;
-    }
+    if (!gmCheckNumParams(t, 1) || !CheckKind(t)) return GM_EXCEPTION;
     t->PushInt(1);
     return GM_OK;
 }
@@ -68,60 +93,36 @@ TEST(BindingChecks, MessagesOfEveryKind) {
     }
 }
 
-float g_read[3];
+float g_read;
 bool g_readOk;
 
-int ReadV2(gmThread* t) {
-    g_readOk = velm::ReadV2Param(t, g_read);
-    return GM_OK;
-}
-int ReadV3(gmThread* t) {
-    g_readOk = velm::ReadV3Param(t, g_read);
-    return GM_OK;
-}
 int ReadOpt(gmThread* t) {
-    g_readOk = velm::ReadOptionalFloatParam(t, 1, g_read, 9.0f);
+    g_readOk = gmOptFloat(t, 1, &g_read, 9.0f);
     return GM_OK;
 }
 
-TEST(BindingReaders, VectorsAndOptionalFloats) {
+TEST(BindingReaders, OptionalFloats) {
     gmMachine m;
-    gmFunctionEntry entries[] = {{"R2", ReadV2, nullptr}, {"R3", ReadV3, nullptr}, {"Opt", ReadOpt, nullptr}};
-    m.AddLibrary(nullptr, entries, 3);
-    // v2/v3 values are made from a table field here: the math library is not
-    // part of this test machine, so the script builds them through a native.
+    gmFunctionEntry entries[] = {{"Opt", ReadOpt, nullptr}};
+    m.AddLibrary(nullptr, entries, 1);
     struct Case {
         const char* call;
         bool ok;
-        float a, b, c;
+        float value;  // when read
     } cases[] = {
-        {"R2()", true, 0, 0, 0},
-        {"R2(1)", false, 0, 0, 0},
-        {"R3()", true, 0, 0, 0},
-        {"R3(\"x\")", false, 0, 0, 0},
-        {"Opt(1)", true, 9, 0, 0},
-        {"Opt(1, 2.5)", true, 2.5f, 0, 0},
-        {"Opt(1, 2)", false, 9, 0, 0},
+        {"Opt(1)", true, 9},
+        {"Opt(1, 2.5)", true, 2.5f},
+        {"Opt(1, 2)", false, 0},  // a float only
     };
     for (const Case& c : cases) {
-        g_read[0] = g_read[1] = g_read[2] = -1.0f;
+        g_read = -1.0f;
         m.RunText((std::string(c.call) + ";").c_str());
         EXPECT_EQ(g_readOk, c.ok) << c.call;
-        EXPECT_EQ(g_read[0], c.a) << c.call;
-        if (std::string(c.call).rfind("Opt", 0) != 0) {
-            EXPECT_EQ(g_read[1], c.b) << c.call;
+        if (c.ok) {
+            EXPECT_EQ(g_read, c.value) << c.call;
         }
         EXPECT_EQ(TakeLog(m), "") << c.call;
     }
-    // A real vector value, pushed by a native of the test.
-    gmFunctionEntry make = {"MakeV3", [](gmThread* t) {
-                                t->PushV3(1, 2, 3);
-                                return int(GM_OK);
-                            }, nullptr};
-    m.AddLibrary(nullptr, &make, 1);
-    m.RunText("R3(MakeV3());");
-    EXPECT_TRUE(g_readOk);
-    EXPECT_EQ(g_read[2], 3.0f);
 }
 
 // An engine object shared between scripts and engine code.
@@ -139,14 +140,15 @@ int NewThing(gmThread* t) {
     return GM_OK;
 }
 int ThingValue(gmThread* t) {
-    Thing* self = velm::Self<Thing>(t);
+    Thing* self = gmSelf<Thing>(t);
     if (!self) return GM_EXCEPTION;
     t->PushInt(self->m_value);
     return GM_OK;
 }
 int Keep(gmThread* t) {
-    if (!velm::CheckUserParam<Thing>(t, 0)) return GM_EXCEPTION;
-    g_kept = velm::UserParam<Thing>(t, 0);
+    Thing* thing;
+    if (!gmCheckUser(t, 0, &thing)) return GM_EXCEPTION;
+    g_kept = thing;
     return GM_OK;
 }
 
@@ -162,7 +164,7 @@ void RegisterThing(gmMachine& m) {
 TEST(BindingLifeCycle, DroppedObjectGoesAtFullCollection) {
     gmMachine m;
     RegisterThing(m);
-    EXPECT_EQ(velm::TypeIdOf<Thing>(&m), 9);  // host types start after "gmState"
+    EXPECT_EQ(gmTypeId<Thing>(&m), 9);  // host types start after "gmState"
     m.RunText("t = Thing(); print(t.Value()); t = null;");
     EXPECT_EQ(Thing::s_alive, 1);
     m.FullCollect();
@@ -197,12 +199,12 @@ TEST(BindingLifeCycle, MethodOnAnotherValueFailsCleanly) {
 TEST(BindingLifeCycle, TypeIdsRestartAfterReset) {
     gmMachine m;
     RegisterThing(m);
-    int first = velm::TypeIdOf<Thing>(&m);
+    int first = gmTypeId<Thing>(&m);
     m.RunText("keep = Thing();");
     m.Reset();
     EXPECT_EQ(Thing::s_alive, 0);  // the reset released the engine object
     RegisterThing(m);
-    EXPECT_EQ(velm::TypeIdOf<Thing>(&m), first);
+    EXPECT_EQ(gmTypeId<Thing>(&m), first);
 }
 
 // A second engine type: no constructor global (MakeGadget hands them out),
@@ -232,7 +234,7 @@ void GadgetGetDot(gmThread* t, gmVariable* operands) {
         operands[0].SetNull();
 }
 
-const gmFunctionEntry kGadgetMethods[] = {{"Size", velm::Method<Gadget, GadgetSize>, nullptr}};
+const gmFunctionEntry kGadgetMethods[] = {{"Size", gmMethod<Gadget, GadgetSize>, nullptr}};
 const gmOperatorEntry kGadgetOperators[] = {{GM_OP_GETDOT, GadgetGetDot}};
 const velm::EngineType kGadgetType = {
     "Gadget", nullptr, kGadgetMethods, gmCountOf(kGadgetMethods), kGadgetOperators, gmCountOf(kGadgetOperators),
@@ -254,7 +256,7 @@ TEST(BindingToolkit, EngineTypeFromATable) {
     gmMachine m;
     RegisterThing(m);
     RegisterGadget(m);
-    EXPECT_EQ(velm::TypeIdOf<Gadget>(&m), 10);
+    EXPECT_EQ(gmTypeId<Gadget>(&m), 10);
     EXPECT_EQ(m.GetGlobal("Gadget").m_type, GM_NULL);  // no constructor global
     m.RunText("global g = MakeGadget(); global id = typeId(g); global size = g.Size(); global field = g.size;"
               "MakeGadget();");
@@ -283,21 +285,21 @@ TEST(BindingToolkit, EachMachineKeepsItsOwnTypeIds) {
     RegisterGadget(first);
     RegisterGadget(second);
     RegisterThing(second);
-    EXPECT_EQ(velm::TypeIdOf<Thing>(&first), 9);
-    EXPECT_EQ(velm::TypeIdOf<Thing>(&second), 10);
-    EXPECT_EQ(velm::TypeIdOf<Gadget>(&second), 9);
+    EXPECT_EQ(gmTypeId<Thing>(&first), 9);
+    EXPECT_EQ(gmTypeId<Thing>(&second), 10);
+    EXPECT_EQ(gmTypeId<Gadget>(&second), 9);
     for (gmMachine* m : {&first, &second}) {
         SCOPED_TRACE(m == &first ? "first" : "second");
         m->RunText("t = Thing(); global id = typeId(t); global value = t.Value(); Keep(t);"
                    "global size = MakeGadget().Size();");
         EXPECT_EQ(TakeLog(*m), "");
-        EXPECT_EQ(GlobalInt(*m, "id"), velm::TypeIdOf<Thing>(m));
+        EXPECT_EQ(GlobalInt(*m, "id"), gmTypeId<Thing>(m));
         EXPECT_EQ(GlobalInt(*m, "value"), 7);
         EXPECT_EQ(GlobalInt(*m, "size"), 3);
         ASSERT_TRUE(g_kept);
         g_kept.Reset();
         m->RunText("Keep(MakeGadget());");
-        const std::string expected = "expecting param 0 as user type " + std::to_string(velm::TypeIdOf<Thing>(m));
+        const std::string expected = "expecting param 0 as user type " + std::to_string(gmTypeId<Thing>(m));
         EXPECT_EQ(TakeLog(*m).rfind(expected + "\r\n", 0), 0u);
     }
 }

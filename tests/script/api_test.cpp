@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -45,15 +46,61 @@ struct Box {
 int Box::s_alive = 0;
 struct Bag {};
 
-int g_expected = GM_INT;  // what Check() expects of its parameter 0
+// Any struct with float x, y (and z) is read as a vector.
+struct Vec2 {
+  float x, y;
+};
+struct Vec3 {
+  float x, y, z;
+};
+
+int g_expected = GM_INT;  // what Check() expects of its parameter 0: GM_USER is a Box
+
+// The required check of g_expected's kind; another id is checked without a read.
+bool CheckExpected(gmThread* a_thread) {
+  switch (g_expected) {
+    case GM_INT: {
+      int v;
+      return gmCheckInt(a_thread, 0, &v);
+    }
+    case GM_FLOAT: {
+      float v;
+      return gmCheckFloat(a_thread, 0, &v);
+    }
+    case GM_FLOAT_OR_INT: {
+      float v;
+      return gmCheckNumber(a_thread, 0, &v);
+    }
+    case GM_STRING: {
+      const char* v;
+      return gmCheckString(a_thread, 0, &v);
+    }
+    case GM_TABLE: {
+      gmTableObject* v;
+      return gmCheckTable(a_thread, 0, &v);
+    }
+    case GM_FUNCTION: {
+      gmFunctionObject* v;
+      return gmCheckFunction(a_thread, 0, &v);
+    }
+    case GM_VEC2: {
+      Vec2 v;
+      return gmCheckV2(a_thread, 0, &v);
+    }
+    case GM_VEC3: {
+      Vec3 v;
+      return gmCheckV3(a_thread, 0, &v);
+    }
+    case GM_USER: {
+      Box* v;
+      return gmCheckUser(a_thread, 0, &v);
+    }
+    default: return gmCheckParam(a_thread, 0, g_expected);
+  }
+}
 
 int Check(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  if (g_expected == GM_USER) {
-    GM_CHECK_USER_PARAM(a_thread, 0, Box);
-  } else {
-    GM_CHECK_PARAM(a_thread, 0, g_expected);
-  }
+  if (!gmCheckNumParams(a_thread, 1) || !CheckExpected(a_thread)) return GM_EXCEPTION;
   a_thread->PushInt(1);
   return GM_OK;
 }
@@ -174,6 +221,189 @@ TEST(ApiChecks, ParamErrorWritesTheMessageAlone) {
     ASSERT_FALSE(m.GetLog().empty());
     EXPECT_EQ(m.GetLog()[0], c.message);
     m.ClearLog();
+  }
+}
+
+// ----------------------------------------------------------------- family
+//
+// Each native of the table reads one parameter with one member of the family
+// and returns what it read as text ("false" when the member gave false), so
+// that the log holds only what the family itself wrote.
+
+std::string Shown(int a_v) { return "int " + std::to_string(a_v); }
+std::string Shown(float a_v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "float %.9g", double(a_v));
+  return text;
+}
+std::string Shown(const char* a_v) { return a_v ? std::string("string ") + a_v : "null"; }
+std::string Shown(gmStringObject* a_v) {
+  if (!a_v) return "null";
+  return "string " + std::string(a_v->GetString(), size_t(a_v->GetLength())) + " of " +
+         std::to_string(a_v->GetLength());
+}
+std::string Shown(gmTableObject* a_v) { return "table of " + std::to_string(a_v->Count()); }
+std::string Shown(gmFunctionObject*) { return "function"; }
+std::string Shown(const Vec2& a_v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "v2 %g %g", double(a_v.x), double(a_v.y));
+  return text;
+}
+std::string Shown(const Vec3& a_v) {
+  char text[128];
+  std::snprintf(text, sizeof text, "v3 %g %g %g", double(a_v.x), double(a_v.y), double(a_v.z));
+  return text;
+}
+std::string Shown(Box* a_v) { return "box " + std::to_string(a_v->m_value); }
+
+template <class T>
+int PushRead(gmThread* a_thread, bool a_ok, const T& a_value) {
+  a_thread->PushNewString(a_ok ? Shown(a_value).c_str() : "false");
+  return GM_OK;
+}
+
+// Required: parameter I read into a T.
+template <class T, bool (*F)(gmThread*, int, T*), int I = 0>
+int CheckRead(gmThread* a_thread) {
+  T value{};
+  const bool ok = F(a_thread, I, &value);
+  return PushRead(a_thread, ok, value);
+}
+
+int CheckTwo(gmThread* a_thread) {
+  a_thread->PushNewString(gmCheckNumParams(a_thread, 2) ? "counted" : "false");
+  return GM_OK;
+}
+
+// Optional: parameter 0 or the default.
+int OptInt(gmThread* a_thread) {
+  int v = -1;
+  return PushRead(a_thread, gmOptInt(a_thread, 0, &v, 5), v);
+}
+int OptFloat(gmThread* a_thread) {
+  float v = -1.0f;
+  return PushRead(a_thread, gmOptFloat(a_thread, 0, &v, 1.5f), v);
+}
+int OptNumber(gmThread* a_thread) {
+  float v = -1.0f;
+  return PushRead(a_thread, gmOptNumber(a_thread, 0, &v, 1.5f), v);
+}
+int OptText(gmThread* a_thread) {
+  const char* v = nullptr;
+  return PushRead(a_thread, gmOptString(a_thread, 0, &v, "default"), v);
+}
+int OptStringObject(gmThread* a_thread) {
+  gmStringObject* v = nullptr;
+  return PushRead(a_thread, gmOptString(a_thread, 0, &v, nullptr), v);
+}
+int OptV2(gmThread* a_thread) {
+  Vec2 v{-1.0f, -1.0f};
+  return PushRead(a_thread, gmOptV2(a_thread, 0, &v, Vec2{1.0f, 2.0f}), v);
+}
+int OptV3(gmThread* a_thread) {
+  Vec3 v{-1.0f, -1.0f, -1.0f};
+  return PushRead(a_thread, gmOptV3(a_thread, 0, &v, Vec3{1.0f, 2.0f, 3.0f}), v);
+}
+
+const gmFunctionEntry kFamily[] = {
+    {"CheckTwo", CheckTwo, nullptr},
+    {"CheckInt", CheckRead<int, gmCheckInt>, nullptr},
+    {"CheckSecondInt", CheckRead<int, gmCheckInt, 1>, nullptr},
+    {"CheckFloat", CheckRead<float, gmCheckFloat>, nullptr},
+    {"CheckNumber", CheckRead<float, gmCheckNumber>, nullptr},
+    {"CheckText", CheckRead<const char*, gmCheckString>, nullptr},
+    {"CheckStringObject", CheckRead<gmStringObject*, gmCheckString>, nullptr},
+    {"CheckTable", CheckRead<gmTableObject*, gmCheckTable>, nullptr},
+    {"CheckFunction", CheckRead<gmFunctionObject*, gmCheckFunction>, nullptr},
+    {"CheckV2", CheckRead<Vec2, gmCheckV2<Vec2>>, nullptr},
+    {"CheckV3", CheckRead<Vec3, gmCheckV3<Vec3>>, nullptr},
+    {"CheckBox", CheckRead<Box*, gmCheckUser<Box>>, nullptr},
+    {"OptInt", OptInt, nullptr},
+    {"OptFloat", OptFloat, nullptr},
+    {"OptNumber", OptNumber, nullptr},
+    {"OptText", OptText, nullptr},
+    {"OptStringObject", OptStringObject, nullptr},
+    {"OptV2", OptV2, nullptr},
+    {"OptV3", OptV3, nullptr},
+};
+
+TEST(ApiFamily, EachMemberReadsItsKindOrFailsWithItsMessage) {
+  struct Case {
+    const char* call;
+    const char* read;     // what the native read, or "false"
+    const char* message;  // the one log line; empty: none
+  } cases[] = {
+      {"CheckTwo(1, 2)", "counted", ""},
+      {"CheckTwo(1)", "false", "expecting 2 param(s)"},
+      {"CheckInt(2)", "int 2", ""},
+      {"CheckInt(2.0)", "false", "expecting param 0 as int"},
+      {"CheckInt()", "false", "expecting param 0 as int"},  // beyond the count
+      {"CheckSecondInt(1, 7)", "int 7", ""},
+      {"CheckSecondInt(1)", "false", "expecting param 1 as int"},
+      {"CheckFloat(2.5)", "float 2.5", ""},
+      {"CheckFloat(2)", "false", "expecting param 0 as float"},
+      {"CheckFloat()", "false", "expecting param 0 as float"},
+      {"CheckNumber(2.5)", "float 2.5", ""},
+      {"CheckNumber(-3)", "float -3", ""},
+      {"CheckNumber(16777217)", "float 16777216", ""},  // the int converted as float(int)
+      {"CheckNumber(\"2\")", "false", "expecting param 0 as float or int"},
+      {"CheckNumber(null)", "false", "expecting param 0 as float or int"},
+      {"CheckText(\"s\")", "string s", ""},
+      {"CheckText(1)", "false", "expecting param 0 as string"},
+      {"CheckStringObject(\"ab\")", "string ab of 2", ""},
+      {"CheckStringObject({})", "false", "expecting param 0 as string"},
+      {"CheckTable({1, 2})", "table of 2", ""},
+      {"CheckTable(1)", "false", "expecting param 0 as table"},
+      {"CheckFunction(function() {})", "function", ""},
+      {"CheckFunction({})", "false", "expecting param 0 as function"},
+      {"CheckV2(v2(1, 2))", "v2 1 2", ""},
+      {"CheckV2(v3(1, 2, 3))", "false", "expecting param 0 as vec2"},
+      {"CheckV3(v3(1, 2, 3))", "v3 1 2 3", ""},
+      {"CheckV3(v2(1, 2))", "false", "expecting param 0 as vec3"},
+      {"CheckBox(Box())", "box 7", ""},
+      // Another user type, or no user value: the message names Box's id on this machine.
+      {"CheckBox(Bag())", "false", "expecting param 0 as user type 14"},
+      {"CheckBox(1)", "false", "expecting param 0 as user type 14"},
+      {"CheckBox()", "false", "expecting param 0 as user type 14"},
+      // Optional: absent gives the default, passed must be of the kind, and
+      // the wrong kind gives false without writing to the log.
+      {"OptInt()", "int 5", ""},
+      {"OptInt(2)", "int 2", ""},
+      {"OptInt(2.0)", "false", ""},
+      {"OptInt(null)", "false", ""},  // a null passed is passed
+      {"OptFloat()", "float 1.5", ""},
+      {"OptFloat(2.5)", "float 2.5", ""},
+      {"OptFloat(2)", "false", ""},
+      {"OptNumber()", "float 1.5", ""},
+      {"OptNumber(2)", "float 2", ""},
+      {"OptNumber(2.5)", "float 2.5", ""},
+      {"OptNumber(\"2\")", "false", ""},
+      {"OptText()", "string default", ""},
+      {"OptText(\"s\")", "string s", ""},
+      {"OptText(1)", "false", ""},
+      {"OptStringObject()", "null", ""},
+      {"OptStringObject(\"abc\")", "string abc of 3", ""},
+      {"OptStringObject(v2(1, 2))", "false", ""},
+      {"OptV2()", "v2 1 2", ""},
+      {"OptV2(v2(3, 4))", "v2 3 4", ""},
+      {"OptV2(v3(3, 4, 5))", "false", ""},
+      {"OptV3()", "v3 1 2 3", ""},
+      {"OptV3(v3(3, 4, 5))", "v3 3 4 5", ""},
+      {"OptV3(v2(3, 4))", "false", ""},
+  };
+  gmMachine m;
+  gmRegisterStandardLibraries(&m);        // v2, v3; user types 9 to 12
+  gmRegisterUserType<Bag>(&m, kBagType);  // 13
+  gmRegisterUserType<Box>(&m, kBoxType);  // 14
+  gmAddLibrary(&m, nullptr, kFamily);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    RunScript(m, std::string("global r = ") + c.call + ";");
+    EXPECT_EQ(TakeLog(m), *c.message ? std::string(c.message) + "\r\n" : std::string());
+    const gmVariable r = m.GetGlobal("r");
+    ASSERT_EQ(r.m_type, GM_STRING);
+    EXPECT_STREQ(r.GetStringObject()->GetString(), c.read);
+    m.SetGlobal("r", gmVariable::Null());
   }
 }
 

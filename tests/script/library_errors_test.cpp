@@ -1,4 +1,4 @@
-// Argument errors of the math, string, array and system libraries: for each
+// Argument errors of the core, math, string, array and system libraries: for each
 // call, the exact first log entry (the function's own message), or none at
 // all for a call that fails silently, and that the thread stopped there.
 // Script tests can only look for a text in the log, not for its absence.
@@ -71,6 +71,7 @@ const ErrorCase kMathErrors[] = {
     {"atan(null)", ""},
     {"atan2(1)", "expecting 2 param(s)"},
     {"atan2(1, null)", ""},
+    {"atan2(\"1\", 1)", ""},
     {"log()", ""},
     {"log(1, 2, 3)", ""},
     {"log(\"a\")", ""},
@@ -82,6 +83,8 @@ const ErrorCase kMathErrors[] = {
     {"max(null, 1)", ""},
     {"min(v2(1, 1), null)", ""},
     {"max(\"a\", 1)", ""},
+    {"min(2, \"3\")", ""},
+    {"max(2.5, {})", ""},
     {"fmod(1)", "expecting 2 param(s)"},
     {"fmod(\"a\", 1)", "expecting param 0 as float or int"},
     {"fmod(1, null)", "expecting param 1 as float or int"},
@@ -96,6 +99,8 @@ const ErrorCase kMathErrors[] = {
     {"clamp(v3(0, 0, 0), 1, v3(1, 1, 1))", "expecting param 1 as vec3"},
     {"clamp(1, v2(0, 0), 2)", ""},
     {"clamp(1, null, 2)", ""},
+    {"clamp(1, 0, \"2\")", ""},
+    {"clamp(1.5, v3(0, 0, 0), 2)", ""},
     {"cubicPulse(0, 1)", "expecting 3 param(s)"},
     {"cubicPulse(0, \"w\", 1)", "expecting param 1 as float or int"},
     {"smoothstep(0, 1, null)", "expecting param 2 as float or int"},
@@ -116,6 +121,7 @@ const ErrorCase kMathErrors[] = {
     {"gaussian(1)", "expecting param 0 as float"},
     {"gaussian(1.0, \"m\")", ""},
     {"gaussian(1.0, 0, null)", ""},
+    {"gaussian(1.0, v2(0, 0))", ""},
     {"dot(v2(1, 1))", "expecting 2 param(s)"},
     {"dot(v2(1, 1), v3(1, 1, 1))", "expecting param 1 as vec2"},
     {"dot(1, 2)", ""},
@@ -156,6 +162,7 @@ TEST(MathLibraryErrors, MessagesAndSilentFailures) {
 const ErrorCase kArrayErrors[] = {
     {"array(1.5)", ""},
     {"array(\"3\")", ""},
+    {"array(null)", ""},  // passed, so not the default
     {"array(1 << 25)", "array size 33554432 is larger than the limit of 16777216 elements"},
     {"a = array(1); a.Resize(2.0)", ""},
     {"a = array(1); a.Resize(1 << 25)", "array size 33554432 is larger than the limit of 16777216 elements"},
@@ -201,6 +208,7 @@ const ErrorCase kStringErrors[] = {
     {"\"abc\".Find(\"a\", 0, 1)", ""},
     {"\"abc\".Find(1.0)", ""},
     {"\"abc\".Find(\"a\", 1.0)", ""},
+    {"\"abc\".Find(\"a\", null)", ""},
     {"\"abc\".ReverseFind()", "expecting 1 param(s)"},
     {"\"abc\".ReverseFind(null)", ""},
     {"\"abc\".GetAt()", "expecting 1 param(s)"},
@@ -214,6 +222,9 @@ const ErrorCase kStringErrors[] = {
     {"\"abc\".GetExtension(\"1\")", ""},
     {"\"abc\".SetExtension(1)", ""},
     {"\"abc\".GetPath(1.0)", ""},
+    {"\"abc\".GetExtension(null)", ""},
+    {"\"abc\".SetExtension(null)", ""},
+    {"\"abc\".TrimLeft(null)", ""},
     // Method values called with another `this`.
     {"f = \"abc\".Length; f()", ""},
     {"t = { L = \"abc\".Left }; t.L(1)", ""},
@@ -251,6 +262,7 @@ const ErrorCase kSystemErrors[] = {
     {"system.FormatTime(\"0\")", ""},
     {"system.FormatTime(1.5)", ""},
     {"system.FormatTime(0, 1)", ""},
+    {"system.FormatTime(null)", ""},
     {"system.File().Open()", "expecting 1 param(s)"},
     {"system.File().Open(1)", "expecting param 0 as string"},
     {"system.File().Open(\"x\", \"r\")", ""},
@@ -263,6 +275,7 @@ const ErrorCase kSystemErrors[] = {
     {"system.File().Seek(0, 3)", ""},
     {"system.File().Seek(0, -1)", ""},
     {"system.File().ReadLine(\"1\")", ""},
+    {"system.File().ReadLine(null)", ""},
     {"system.File().WriteString()", "expecting 1 param(s)"},
     {"system.File().WriteString(1)", "expecting param 0 as string"},
     {"system.File().WriteChar()", "expecting 1 param(s)"},
@@ -283,6 +296,58 @@ const ErrorCase kSystemErrors[] = {
 
 TEST(SystemLibraryErrors, MessagesAndSilentFailures) {
   for (const ErrorCase& c : kSystemErrors) ExpectFailure(c);
+}
+
+const ErrorCase kCoreErrors[] = {
+    {"typeRegisterOperator(1, \"add\")", "expecting 3 param(s)"},
+    {"typeRegisterOperator(1.0, \"add\", function() {})", "expecting param 0 as int"},
+    {"typeRegisterOperator(1, 2, function() {})", "expecting param 1 as string"},
+    {"typeRegisterOperator(1, \"add\", 3)", "expecting param 2 as function"},
+    {"typeRegisterVariable(1, \"x\")", "expecting 3 param(s)"},
+    {"typeRegisterVariable(\"1\", \"x\", 1)", "expecting param 0 as int"},
+    {"typeRegisterVariable(1, 2, 3)", "expecting param 1 as string"},
+    {"sysCollectGarbage(1.0)", ""},
+    {"sysCollectGarbage(null)", ""},
+    {"sysSetDesiredMemoryUsageHard()", "expecting 1 param(s)"},
+    {"sysSetDesiredMemoryUsageSoft(\"1\")", "expecting param 0 as int"},
+    {"sysSetDesiredMemoryUsageAuto(1.0)", "expecting param 0 as int"},
+    {"doString()", "expecting 1 param(s)"},
+    {"doString(1)", "expecting param 0 as string"},
+    {"doString(\"x = 1;\", 1.0)", ""},
+    {"threadIsAlive()", "expecting 1 param(s)"},
+    {"threadKill(1.0)", ""},
+    {"threadKillAll(\"1\")", ""},
+    {"threadKillGroup()", "expecting param 0 as int"},
+    {"threadKillGroup(1.0)", "expecting param 0 as int"},
+    {"threadSetGroup(\"1\")", "expecting param 0 as int"},
+    {"thread()", "expecting 1 param(s)"},
+    {"thread(1)", "expecting param 0 as function"},
+    {"assert(0)", "assert failed"},
+    {"assert(0, \"custom\")", "custom"},
+    {"assert(0, 1)", ""},
+    {"sleep()", "expecting 1 param(s)"},
+    {"signal()", "expecting 1 param(s)"},
+    {"signal(1, 1.0)", ""},
+    {"block()", "expecting 1 param(s)"},
+    {"stateSet()", "expecting 1 param(s)"},
+    {"stateSet(1)", "expecting param 0 as function"},
+    {"stateSetOnThread(1)", "expecting 2 param(s)"},
+    {"stateSetOnThread(1.0, function() {})", "expecting param 0 as int"},
+    {"stateSetOnThread(1, 2)", "expecting param 1 as function"},
+    {"stateGet(1.0)", "expecting param 0 as int"},  // optional, but with its message
+    {"stateGetLast(\"1\")", "expecting param 0 as int"},
+    {"stateSetExitFunction()", "expecting 1 param(s)"},
+    {"stateSetExitFunction(1)", "expecting param 0 as function"},
+    {"tableCount()", "expecting 1 param(s)"},
+    {"tableCount(1)", "expecting param 0 as table"},
+    {"tableDuplicate(null)", "expecting param 0 as table"},
+    {"format()", "expecting 1 param(s)"},
+    {"format(1)", "expecting param 0 as string"},
+    {"format(\"%d\", 1.0)", "expected int as param 1"},
+};
+
+TEST(CoreLibraryErrors, MessagesAndSilentFailures) {
+  for (const ErrorCase& c : kCoreErrors) ExpectFailure(c);
 }
 
 }  // namespace

@@ -42,11 +42,8 @@ gmVariable* AllocElements(gmMachine* a_machine, int a_count) {
 }
 
 int Array_new(gmThread* a_thread) {
-  int size = 0;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    size = a_thread->ParamInt(0);
-  }
+  int size;
+  if (!gmOptInt(a_thread, 0, &size, 0)) return GM_EXCEPTION;
   if (size < 0) size = 0;
   if (!CheckSize(a_thread, size)) return GM_EXCEPTION;
   gmMachine* machine = a_thread->GetMachine();
@@ -63,11 +60,8 @@ int Array_Size(gmThread* a_thread, gmArray* a_array) {
 }
 
 int Array_Resize(gmThread* a_thread, gmArray* a_array) {
-  int n = 0;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    n = a_thread->ParamInt(0);
-  }
+  int n;
+  if (!gmOptInt(a_thread, 0, &n, 0)) return GM_EXCEPTION;
   if (n < 0) n = 0;
   if (!CheckSize(a_thread, n)) return GM_EXCEPTION;
   if (n == a_array->m_count) return GM_OK;
@@ -84,11 +78,11 @@ int Array_Resize(gmThread* a_thread, gmArray* a_array) {
 
 // Shift and Move check their parameters before `this`.
 int Array_Shift(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int places;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &places)) return GM_EXCEPTION;
   gmArray* array = gmSelf<gmArray>(a_thread);
   if (!array) return GM_EXCEPTION;
-  const int64_t n = a_thread->ParamInt(0);
+  const int64_t n = places;
   const int count = array->m_count;
   gmVariable* e = array->m_elements;
   if (n == 0 || count == 0) return GM_OK;
@@ -111,14 +105,15 @@ int Array_Shift(gmThread* a_thread) {
 }
 
 int Array_Move(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_INT);
-  GM_CHECK_PARAM(a_thread, 2, GM_INT);
+  int to, from, n;
+  if (!gmCheckNumParams(a_thread, 3) || !gmCheckInt(a_thread, 0, &to) || !gmCheckInt(a_thread, 1, &from) ||
+      !gmCheckInt(a_thread, 2, &n)) {
+    return GM_EXCEPTION;
+  }
   gmArray* array = gmSelf<gmArray>(a_thread);
   if (!array) return GM_EXCEPTION;
   // 64 bits: clipping sums of two ints must not overflow.
-  int64_t dst = a_thread->ParamInt(0), src = a_thread->ParamInt(1), count = a_thread->ParamInt(2);
+  int64_t dst = to, src = from, count = n;
   const int64_t size = array->m_count;
   // A negative index moves both ranges up by the same amount.
   if (dst < 0) {

@@ -34,28 +34,31 @@ int Core_typeName(gmThread* a_thread) {
 }
 
 int Core_typeRegisterOperator(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_STRING);
-  GM_CHECK_PARAM(a_thread, 2, GM_FUNCTION);
-  int type = a_thread->ParamInt(0);
-  int op = gmOperatorFromName(a_thread->ParamString(1));
+  int type;
+  const char* name;
+  gmFunctionObject* function;
+  if (!gmCheckNumParams(a_thread, 3) || !gmCheckInt(a_thread, 0, &type) || !gmCheckString(a_thread, 1, &name) ||
+      !gmCheckFunction(a_thread, 2, &function)) {
+    return GM_EXCEPTION;
+  }
+  int op = gmOperatorFromName(name);
   gmTypeRegistry& types = M(a_thread)->GetTypes();
-  bool ok = op < GM_OP_COUNT && types.IsValid(type) &&
-            types.SetScriptOperator(type, op, a_thread->ParamFunction(2));
+  bool ok = op < GM_OP_COUNT && types.IsValid(type) && types.SetScriptOperator(type, op, function);
   a_thread->PushInt(ok ? 1 : 0);
   return GM_OK;
 }
 
+// typeRegisterVariable(type, name, value): the value may be of any type.
 int Core_typeRegisterVariable(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_STRING);
-  int type = a_thread->ParamInt(0);
+  int type;
+  const char* name;
+  if (!gmCheckNumParams(a_thread, 3) || !gmCheckInt(a_thread, 0, &type) || !gmCheckString(a_thread, 1, &name)) {
+    return GM_EXCEPTION;
+  }
   gmTypeRegistry& types = M(a_thread)->GetTypes();
   if (types.IsValid(type)) {
     gmGCDisabler off(M(a_thread)->GetGC());
-    types.SetMember(type, a_thread->ParamString(1), a_thread->Param(2));
+    types.SetMember(type, name, a_thread->Param(2));
   }
   return GM_OK;
 }
@@ -63,12 +66,9 @@ int Core_typeRegisterVariable(gmThread* a_thread) {
 // -------------------------------------------------------- collector
 
 int Core_sysCollectGarbage(gmThread* a_thread) {
-  bool force = false;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    force = a_thread->ParamInt(0) != 0;
-  }
-  a_thread->PushInt(M(a_thread)->CollectGarbage(force) ? 1 : 0);
+  int force;
+  if (!gmOptInt(a_thread, 0, &force, 0)) return GM_EXCEPTION;
+  a_thread->PushInt(M(a_thread)->CollectGarbage(force != 0) ? 1 : 0);
   return GM_OK;
 }
 
@@ -78,16 +78,16 @@ int Core_sysGetMemoryUsage(gmThread* a_thread) {
 }
 
 int Core_sysSetDesiredMemoryUsageHard(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  M(a_thread)->GetGC().SetDesiredHard(a_thread->ParamInt(0));
+  int bytes;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &bytes)) return GM_EXCEPTION;
+  M(a_thread)->GetGC().SetDesiredHard(bytes);
   return GM_OK;
 }
 
 int Core_sysSetDesiredMemoryUsageSoft(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  M(a_thread)->GetGC().SetDesiredSoft(a_thread->ParamInt(0));
+  int bytes;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &bytes)) return GM_EXCEPTION;
+  M(a_thread)->GetGC().SetDesiredSoft(bytes);
   return GM_OK;
 }
 
@@ -102,9 +102,9 @@ int Core_sysGetDesiredMemoryUsageSoft(gmThread* a_thread) {
 }
 
 int Core_sysSetDesiredMemoryUsageAuto(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  M(a_thread)->GetGC().SetAutoAdjust(a_thread->ParamInt(0) != 0);
+  int on;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &on)) return GM_EXCEPTION;
+  M(a_thread)->GetGC().SetAutoAdjust(on != 0);
   return GM_OK;
 }
 
@@ -135,19 +135,17 @@ int Core_sysTime(gmThread* a_thread) {
 
 // ------------------------------------------------------- compiling
 
+// doString(text[, now, this]).
 int Core_doString(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  bool runNow = true;
-  if (a_thread->GetNumParams() > 1) {
-    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-    runNow = a_thread->ParamInt(1) != 0;
-  }
+  const char* script;
+  int runNow;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &script)) return GM_EXCEPTION;
+  if (!gmOptInt(a_thread, 1, &runNow, 1)) return GM_EXCEPTION;
   gmVariable self = a_thread->Param(2);
   // The text must outlive a collection the new thread may trigger.
-  std::string text = a_thread->ParamString(0);
+  std::string text = script;
   int id = 0;
-  if (M(a_thread)->RunText(text.c_str(), &id, runNow, &self) != 0) return GM_EXCEPTION;
+  if (M(a_thread)->RunText(text.c_str(), &id, runNow != 0, &self) != 0) return GM_EXCEPTION;
   a_thread->PushInt(id);
   return GM_OK;
 }
@@ -164,9 +162,11 @@ int Core_threadTime(gmThread* a_thread) {
   return GM_OK;
 }
 
+// Any value but the id of a live thread gives 0.
 int Core_threadIsAlive(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  bool alive = a_thread->ParamType(0) == GM_INT && M(a_thread)->LookupThread(a_thread->ParamInt(0)) != nullptr;
+  int id;
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  bool alive = gmOptInt(a_thread, 0, &id, 0) && M(a_thread)->LookupThread(id) != nullptr;
   a_thread->PushInt(alive ? 1 : 0);
   return GM_OK;
 }
@@ -201,11 +201,8 @@ void EndOther(gmMachine* a_machine, gmThread* a_target) {
 }
 
 int Core_threadKill(gmThread* a_thread) {
-  int id = 0;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    id = a_thread->ParamInt(0);
-  }
+  int id;
+  if (!gmOptInt(a_thread, 0, &id, 0)) return GM_EXCEPTION;
   if (id == 0 || id == a_thread->GetId()) return GM_SYS_KILL;
   if (gmThread* t = M(a_thread)->LookupThread(id)) EndOther(M(a_thread), t);
   return GM_OK;
@@ -235,14 +232,11 @@ void KillMatching(gmMachine* a_machine, KillFilter& a_filter) {
 }
 
 int Core_threadKillAll(gmThread* a_thread) {
-  bool andSelf = false;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    andSelf = a_thread->ParamInt(0) != 0;
-  }
+  int andSelf;
+  if (!gmOptInt(a_thread, 0, &andSelf, 0)) return GM_EXCEPTION;
   KillFilter f{a_thread, true, 0, {}};
   KillMatching(M(a_thread), f);
-  return andSelf ? GM_SYS_KILL : GM_OK;
+  return andSelf != 0 ? GM_SYS_KILL : GM_OK;
 }
 
 int Core_threadGroup(gmThread* a_thread) {
@@ -251,22 +245,23 @@ int Core_threadGroup(gmThread* a_thread) {
 }
 
 int Core_threadKillGroup(gmThread* a_thread) {
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  int group = a_thread->ParamInt(0);
+  int group;
+  if (!gmCheckInt(a_thread, 0, &group)) return GM_EXCEPTION;
   KillFilter f{a_thread, false, group, {}};
   KillMatching(M(a_thread), f);
   return a_thread->GetGroup() == group ? GM_SYS_KILL : GM_OK;
 }
 
 int Core_threadSetGroup(gmThread* a_thread) {
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  a_thread->SetGroup(a_thread->ParamInt(0));
+  int group;
+  if (!gmCheckInt(a_thread, 0, &group)) return GM_EXCEPTION;
+  a_thread->SetGroup(group);
   return GM_OK;
 }
 
+// thread(function, ...): the function value itself is handed to the new thread.
 int Core_thread(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_FUNCTION);
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckParam(a_thread, 0, GM_FUNCTION)) return GM_EXCEPTION;
   gmMachine* m = M(a_thread);
   int id = 0;
   gmThread* t = m->NewThread(&id);
@@ -282,17 +277,15 @@ int Core_exit(gmThread*) { return GM_SYS_KILL; }
 
 int Core_assert(gmThread* a_thread) {
   if (a_thread->GetNumParams() > 0 && a_thread->Param(0).m_bits != 0) return GM_OK;
-  if (a_thread->GetNumParams() > 1) {
-    if (a_thread->ParamType(1) != GM_STRING) return GM_EXCEPTION;
-    M(a_thread)->AddLogEntry("%s", a_thread->ParamString(1));
-  } else {
-    M(a_thread)->AddLogEntry("%s", "assert failed");
-  }
+  const char* message;
+  if (!gmOptString(a_thread, 1, &message, "assert failed")) return GM_EXCEPTION;
+  M(a_thread)->AddLogEntry("%s", message);
   return GM_EXCEPTION;
 }
 
+// sleep(seconds): an int or a float; any other value sleeps for no time.
 int Core_sleep(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
   const gmVariable& v = a_thread->Param(0);
   // 64 bits, then clamped: a delay past the last representable wake time
   // (infinity too) sleeps until then instead of wrapping into the past.
@@ -317,18 +310,14 @@ int Core_sleep(gmThread* a_thread) {
 }
 
 int Core_signal(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  int id = 0;
-  if (a_thread->GetNumParams() > 1) {
-    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-    id = a_thread->ParamInt(1);
-  }
+  int id;
+  if (!gmCheckNumParams(a_thread, 1) || !gmOptInt(a_thread, 1, &id, 0)) return GM_EXCEPTION;
   M(a_thread)->SignalValue(a_thread->Param(0), id, a_thread->GetId());
   return GM_OK;
 }
 
 int BlockOrEndon(gmThread* a_thread, bool a_endon) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
   gmMachine* m = M(a_thread);
   int r = m->BlockOnValues(a_thread, a_thread->GetBase(), a_thread->GetNumParams(), a_endon);
   if (r >= 0) {
@@ -352,19 +341,20 @@ int Core_endon(gmThread* a_thread) { return BlockOrEndon(a_thread, true); }
 // ---------------------------------------------------------- states
 
 int Core_stateSet(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_FUNCTION);
-  M(a_thread)->EnterState(a_thread, *a_thread->GetThis(), a_thread->ParamFunction(0), a_thread->GetBase() + 1,
+  gmFunctionObject* state;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckFunction(a_thread, 0, &state)) return GM_EXCEPTION;
+  M(a_thread)->EnterState(a_thread, *a_thread->GetThis(), state, a_thread->GetBase() + 1,
                           a_thread->GetNumParams() - 1, a_thread->GetGroup(), true);
   return GM_SYS_STATE;
 }
 
 int Core_stateSetOnThread(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_FUNCTION);
+  int id;
+  gmFunctionObject* state;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckInt(a_thread, 0, &id) || !gmCheckFunction(a_thread, 1, &state)) {
+    return GM_EXCEPTION;
+  }
   gmMachine* m = M(a_thread);
-  int id = a_thread->ParamInt(0);
   if (id == a_thread->GetId()) {
     m->AddLogEntry("use setstate() on own thread");
     return GM_EXCEPTION;
@@ -376,16 +366,18 @@ int Core_stateSetOnThread(gmThread* a_thread) {
   // The `this` of the target thread's current call.
   gmVariable self = gmVariable::Null();
   if (target->m_base >= 2 && target->m_top >= target->m_base - 1) self = target->m_stack[target->m_base - 2];
-  m->EnterState(target, self, a_thread->ParamFunction(1), a_thread->GetBase() + 2, a_thread->GetNumParams() - 2,
+  m->EnterState(target, self, state, a_thread->GetBase() + 2, a_thread->GetNumParams() - 2,
                 a_thread->GetGroup(), false);
   return GM_OK;
 }
 
 int StateQuery(gmThread* a_thread, bool a_last) {
   gmThread* t = a_thread;
+  // The thread id is optional, but when passed it must be an int (with the message).
   if (a_thread->GetNumParams() > 0) {
-    GM_CHECK_PARAM(a_thread, 0, GM_INT);
-    t = M(a_thread)->LookupThread(a_thread->ParamInt(0));
+    int id;
+    if (!gmCheckInt(a_thread, 0, &id)) return GM_EXCEPTION;
+    t = M(a_thread)->LookupThread(id);
   }
   gmStateData* data = t ? M(a_thread)->GetStateData(t) : nullptr;
   gmFunctionObject* f = data ? (a_last ? data->m_last : data->m_current) : nullptr;
@@ -400,27 +392,27 @@ int Core_stateGet(gmThread* a_thread) { return StateQuery(a_thread, false); }
 int Core_stateGetLast(gmThread* a_thread) { return StateQuery(a_thread, true); }
 
 int Core_stateSetExitFunction(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_FUNCTION);
-  M(a_thread)->SetStateExitFunction(a_thread, a_thread->ParamFunction(0));
+  gmFunctionObject* onExit;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckFunction(a_thread, 0, &onExit)) return GM_EXCEPTION;
+  M(a_thread)->SetStateExitFunction(a_thread, onExit);
   return GM_OK;
 }
 
 // ---------------------------------------------------------- tables
 
 int Core_tableCount(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_TABLE);
-  a_thread->PushInt(a_thread->ParamTable(0)->Count());
+  gmTableObject* table;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckTable(a_thread, 0, &table)) return GM_EXCEPTION;
+  a_thread->PushInt(table->Count());
   return GM_OK;
 }
 
 int Core_tableDuplicate(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_TABLE);
+  gmTableObject* table;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckTable(a_thread, 0, &table)) return GM_EXCEPTION;
   gmMachine* m = M(a_thread);
   gmGCDisabler off(m->GetGC());
-  a_thread->PushTable(a_thread->ParamTable(0)->Duplicate(m));
+  a_thread->PushTable(table->Duplicate(m));
   return GM_OK;
 }
 
@@ -458,10 +450,11 @@ void AppendBinary(std::string& a_out, uint32_t a_value) {
   while (n) a_out += digits[--n];
 }
 
+// format(text, ...): the arguments of the conversions are checked as the
+// text reaches them, with format's own messages.
 int Core_format(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  const gmStringObject* fmt = a_thread->Param(0).GetStringObject();
+  gmStringObject* fmt;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &fmt)) return GM_EXCEPTION;
   const char* f = fmt->GetString();
   const int len = fmt->GetLength();
   std::string out;

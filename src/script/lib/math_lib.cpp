@@ -11,23 +11,29 @@
 namespace {
 
 // A failure without a message of its own: the machine reports the exception.
+// A number argument of another type fails so: after the count, the optional
+// reads (gmOpt*) take a passed parameter and give false without a message.
 constexpr int FAIL = GM_EXCEPTION;
-
-const gmVariable& P(gmThread* a_thread, int a_i) { return a_thread->Param(a_i); }
-
-// "expecting param %d as vec2" / "as vec3" for a vector type.
-int VectorTypeError(gmThread* a_thread, int a_index, int a_type) {
-  gmParamError(a_thread, a_index, a_type);
-  return GM_EXCEPTION;
-}
 
 bool IsVector(int a_type) { return a_type == GM_VEC2 || a_type == GM_VEC3; }
 
+// A vector parameter; z is read only for a v3.
+struct Vec {
+  float x, y, z;
+};
+
+// Parameter a_index as a vector of the kind a_type (GM_VEC2 or GM_VEC3) that
+// the first vector argument set: "expecting param %d as vec2" / "as vec3".
+bool CheckSameVector(gmThread* a_thread, int a_index, int a_type, Vec* a_out) {
+  return a_type == GM_VEC2 ? gmCheckV2(a_thread, a_index, a_out) : gmCheckV3(a_thread, a_index, a_out);
+}
+
 // ------------------------------------------------------------ scalar
 
+// The int, float and vector forms follow the type of parameter 0.
 int Math_abs(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& x = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& x = a_thread->Param(0);
   switch (x.m_type) {
     case GM_INT:
       // The most negative int has no positive counterpart: it stays as it is.
@@ -41,8 +47,8 @@ int Math_abs(gmThread* a_thread) {
 }
 
 int Math_sqrt(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& x = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& x = a_thread->Param(0);
   if (x.m_type == GM_INT) {
     a_thread->PushInt(gmFloatToIntSaturating(std::sqrt(float(x.m_int))));
   } else if (x.m_type == GM_FLOAT) {
@@ -53,13 +59,13 @@ int Math_sqrt(gmThread* a_thread) {
   return GM_OK;
 }
 
+// Two ints give an int, any float a float.
 int Math_pow(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  const gmVariable& x = P(a_thread, 0);
-  const gmVariable& y = P(a_thread, 1);
-  if (!gmIsNumber(x) || !gmIsNumber(y)) return FAIL;
-  const float r = std::pow(gmToFloat(x), gmToFloat(y));
-  if (x.m_type == GM_INT && y.m_type == GM_INT) {
+  float x, y;
+  if (!gmCheckNumParams(a_thread, 2)) return GM_EXCEPTION;
+  if (!gmOptNumber(a_thread, 0, &x, 0.0f) || !gmOptNumber(a_thread, 1, &y, 0.0f)) return FAIL;
+  const float r = std::pow(x, y);
+  if (a_thread->ParamType(0) == GM_INT && a_thread->ParamType(1) == GM_INT) {
     a_thread->PushInt(gmFloatToIntSaturating(r));
   } else {
     a_thread->PushFloat(r);
@@ -69,8 +75,8 @@ int Math_pow(gmThread* a_thread) {
 
 template <float (*F)(float)>
 int RoundingFunction(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& x = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& x = a_thread->Param(0);
   if (x.m_type == GM_INT) {
     a_thread->PushInt(x.m_int);
   } else if (x.m_type == GM_FLOAT) {
@@ -87,10 +93,10 @@ float RoundHalfUp(float a_x) { return std::floor(a_x + 0.5f); }
 // One number in, one float out.
 template <float (*F)(float)>
 int FloatFunction(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& x = P(a_thread, 0);
-  if (!gmIsNumber(x)) return FAIL;
-  a_thread->PushFloat(F(gmToFloat(x)));
+  float x;
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  if (!gmOptNumber(a_thread, 0, &x, 0.0f)) return FAIL;
+  a_thread->PushFloat(F(x));
   return GM_OK;
 }
 float DegToRad(float a_x) { return a_x * 0.017453292f; }
@@ -103,21 +109,21 @@ float Asin(float a_x) { return std::asin(a_x); }
 float Atan(float a_x) { return std::atan(a_x); }
 
 int Math_atan2(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  const gmVariable& y = P(a_thread, 0);
-  const gmVariable& x = P(a_thread, 1);
-  if (!gmIsNumber(y) || !gmIsNumber(x)) return FAIL;
-  a_thread->PushFloat(std::atan2(gmToFloat(y), gmToFloat(x)));
+  float y, x;
+  if (!gmCheckNumParams(a_thread, 2)) return GM_EXCEPTION;
+  if (!gmOptNumber(a_thread, 0, &y, 0.0f) || !gmOptNumber(a_thread, 1, &x, 0.0f)) return FAIL;
+  a_thread->PushFloat(std::atan2(y, x));
   return GM_OK;
 }
 
+// log(x) or log(base, x); ints only give an int.
 int Math_log(gmThread* a_thread) {
   const int n = a_thread->GetNumParams();
   if (n == 1) {
-    const gmVariable& x = P(a_thread, 0);
-    if (!gmIsNumber(x)) return FAIL;
-    const float r = std::log(gmToFloat(x));
-    if (x.m_type == GM_INT) {
+    float x;
+    if (!gmOptNumber(a_thread, 0, &x, 0.0f)) return FAIL;
+    const float r = std::log(x);
+    if (a_thread->ParamType(0) == GM_INT) {
       a_thread->PushInt(gmFloatToIntSaturating(r));
     } else {
       a_thread->PushFloat(r);
@@ -125,11 +131,10 @@ int Math_log(gmThread* a_thread) {
     return GM_OK;
   }
   if (n == 2) {
-    const gmVariable& base = P(a_thread, 0);
-    const gmVariable& x = P(a_thread, 1);
-    if (!gmIsNumber(base) || !gmIsNumber(x)) return FAIL;
-    const float r = std::log10(gmToFloat(x)) / std::log10(gmToFloat(base));
-    if (base.m_type == GM_INT && x.m_type == GM_INT) {
+    float base, x;
+    if (!gmOptNumber(a_thread, 0, &base, 0.0f) || !gmOptNumber(a_thread, 1, &x, 0.0f)) return FAIL;
+    const float r = std::log10(x) / std::log10(base);
+    if (a_thread->ParamType(0) == GM_INT && a_thread->ParamType(1) == GM_INT) {
       a_thread->PushInt(gmFloatToIntSaturating(r));
     } else {
       a_thread->PushFloat(r);
@@ -146,27 +151,30 @@ float Pick(float a_a, float a_b) {
   return kMax ? (a_b > a_a ? a_b : a_a) : (a_b < a_a ? a_b : a_a);
 }
 
+// A vector form (both of one kind), an int form (both ints) or a float form.
 template <bool kMax>
 int MinMax(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  const gmVariable& a = P(a_thread, 0);
-  const gmVariable& b = P(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 2)) return GM_EXCEPTION;
+  const gmVariable& a = a_thread->Param(0);
+  const gmVariable& b = a_thread->Param(1);
   if (a.IsNull() || b.IsNull()) return FAIL;
   if (IsVector(a.m_type)) {
-    if (b.m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
+    Vec v;
+    if (!CheckSameVector(a_thread, 1, a.m_type, &v)) return GM_EXCEPTION;
     if (a.m_type == GM_VEC2) {
-      a_thread->PushV2(Pick<kMax>(a.m_float, b.m_float), Pick<kMax>(a.m_y, b.m_y));
+      a_thread->PushV2(Pick<kMax>(a.m_float, v.x), Pick<kMax>(a.m_y, v.y));
     } else {
-      a_thread->PushV3(Pick<kMax>(a.m_float, b.m_float), Pick<kMax>(a.m_y, b.m_y), Pick<kMax>(a.m_z, b.m_z));
+      a_thread->PushV3(Pick<kMax>(a.m_float, v.x), Pick<kMax>(a.m_y, v.y), Pick<kMax>(a.m_z, v.z));
     }
     return GM_OK;
   }
-  if (!gmIsNumber(a) || !gmIsNumber(b)) return FAIL;
   if (a.m_type == GM_INT && b.m_type == GM_INT) {
     a_thread->PushInt(kMax ? (b.m_int > a.m_int ? b.m_int : a.m_int) : (b.m_int < a.m_int ? b.m_int : a.m_int));
-  } else {
-    a_thread->PushFloat(Pick<kMax>(gmToFloat(a), gmToFloat(b)));
+    return GM_OK;
   }
+  float fa, fb;
+  if (!gmOptNumber(a_thread, 0, &fa, 0.0f) || !gmOptNumber(a_thread, 1, &fb, 0.0f)) return FAIL;
+  a_thread->PushFloat(Pick<kMax>(fa, fb));
   return GM_OK;
 }
 
@@ -176,62 +184,68 @@ float ClampComponent(float a_x, float a_lo, float a_hi) {
 }
 
 int Math_clamp(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  const gmVariable& x = P(a_thread, 0);
-  const gmVariable& lo = P(a_thread, 1);
-  const gmVariable& hi = P(a_thread, 2);
+  if (!gmCheckNumParams(a_thread, 3)) return GM_EXCEPTION;
+  const gmVariable& x = a_thread->Param(0);
+  const gmVariable& lo = a_thread->Param(1);
+  const gmVariable& hi = a_thread->Param(2);
   if (x.IsNull() || lo.IsNull() || hi.IsNull()) return FAIL;
   if (IsVector(x.m_type)) {
-    if (lo.m_type != x.m_type) return VectorTypeError(a_thread, 1, x.m_type);
-    if (hi.m_type != x.m_type) return VectorTypeError(a_thread, 2, x.m_type);
-    const float cx = ClampComponent(x.m_float, lo.m_float, hi.m_float);
-    const float cy = ClampComponent(x.m_y, lo.m_y, hi.m_y);
+    Vec l, h;
+    if (!CheckSameVector(a_thread, 1, x.m_type, &l) || !CheckSameVector(a_thread, 2, x.m_type, &h)) {
+      return GM_EXCEPTION;
+    }
+    const float cx = ClampComponent(x.m_float, l.x, h.x);
+    const float cy = ClampComponent(x.m_y, l.y, h.y);
     if (x.m_type == GM_VEC2) {
       a_thread->PushV2(cx, cy);
     } else {
-      a_thread->PushV3(cx, cy, ClampComponent(x.m_z, lo.m_z, hi.m_z));
+      a_thread->PushV3(cx, cy, ClampComponent(x.m_z, l.z, h.z));
     }
     return GM_OK;
   }
-  if (!gmIsNumber(x) || !gmIsNumber(lo) || !gmIsNumber(hi)) return FAIL;
   if (x.m_type == GM_INT && lo.m_type == GM_INT && hi.m_type == GM_INT) {
     a_thread->PushInt(x.m_int < lo.m_int ? lo.m_int : x.m_int > hi.m_int ? hi.m_int : x.m_int);
-  } else {
-    const float fx = gmToFloat(x), flo = gmToFloat(lo), fhi = gmToFloat(hi);
-    a_thread->PushFloat(fx < flo ? flo : fx > fhi ? fhi : fx);
+    return GM_OK;
   }
+  float fx, flo, fhi;
+  if (!gmOptNumber(a_thread, 0, &fx, 0.0f) || !gmOptNumber(a_thread, 1, &flo, 0.0f) ||
+      !gmOptNumber(a_thread, 2, &fhi, 0.0f)) {
+    return FAIL;
+  }
+  a_thread->PushFloat(fx < flo ? flo : fx > fhi ? fhi : fx);
   return GM_OK;
 }
 
 int Math_fmod(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
-  a_thread->PushFloat(std::fmod(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1))));
+  float x, y;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckNumber(a_thread, 0, &x) || !gmCheckNumber(a_thread, 1, &y)) {
+    return GM_EXCEPTION;
+  }
+  a_thread->PushFloat(std::fmod(x, y));
   return GM_OK;
 }
 
+// Two vectors of one kind and a number, or three numbers.
 int Math_lerp(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  const gmVariable& a = P(a_thread, 0);
-  const gmVariable& b = P(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 3)) return GM_EXCEPTION;
+  const gmVariable& a = a_thread->Param(0);
+  float t;
   if (IsVector(a.m_type)) {
-    if (b.m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
-    GM_CHECK_PARAM(a_thread, 2, GM_FLOAT_OR_INT);
-    const float t = gmToFloat(P(a_thread, 2));
-    const float x = a.m_float + (b.m_float - a.m_float) * t;
-    const float y = a.m_y + (b.m_y - a.m_y) * t;
+    Vec b;
+    if (!CheckSameVector(a_thread, 1, a.m_type, &b) || !gmCheckNumber(a_thread, 2, &t)) return GM_EXCEPTION;
+    const float x = a.m_float + (b.x - a.m_float) * t;
+    const float y = a.m_y + (b.y - a.m_y) * t;
     if (a.m_type == GM_VEC2) {
       a_thread->PushV2(x, y);
     } else {
-      a_thread->PushV3(x, y, a.m_z + (b.m_z - a.m_z) * t);
+      a_thread->PushV3(x, y, a.m_z + (b.z - a.m_z) * t);
     }
     return GM_OK;
   }
-  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
-  GM_CHECK_PARAM(a_thread, 2, GM_FLOAT_OR_INT);
-  const float fa = gmToFloat(a), fb = gmToFloat(b), t = gmToFloat(P(a_thread, 2));
+  float fa, fb;
+  if (!gmCheckNumber(a_thread, 0, &fa) || !gmCheckNumber(a_thread, 1, &fb) || !gmCheckNumber(a_thread, 2, &t)) {
+    return GM_EXCEPTION;
+  }
   a_thread->PushFloat(fa + (fb - fa) * t);
   return GM_OK;
 }
@@ -239,11 +253,12 @@ int Math_lerp(gmThread* a_thread) {
 // Three numbers c, w, x (or e0, e1, x; x, lo, hi) in, one float out.
 template <float (*F)(float, float, float)>
 int ThreeNumberFunction(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
-  GM_CHECK_PARAM(a_thread, 2, GM_FLOAT_OR_INT);
-  a_thread->PushFloat(F(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)), gmToFloat(P(a_thread, 2))));
+  float a, b, c;
+  if (!gmCheckNumParams(a_thread, 3) || !gmCheckNumber(a_thread, 0, &a) || !gmCheckNumber(a_thread, 1, &b) ||
+      !gmCheckNumber(a_thread, 2, &c)) {
+    return GM_EXCEPTION;
+  }
+  a_thread->PushFloat(F(a, b, c));
   return GM_OK;
 }
 
@@ -270,10 +285,11 @@ float Wrap(float a_x, float a_lo, float a_hi) {
 // -------------------------------------------------------------- random
 
 int Math_randint(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_INT);
-  const int64_t a = P(a_thread, 0).m_int, b = P(a_thread, 1).m_int;
+  int lo, hi;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckInt(a_thread, 0, &lo) || !gmCheckInt(a_thread, 1, &hi)) {
+    return GM_EXCEPTION;
+  }
+  const int64_t a = lo, b = hi;
   if (a == b) {
     a_thread->PushInt(int(a));
     return GM_OK;
@@ -285,10 +301,10 @@ int Math_randint(gmThread* a_thread) {
 }
 
 int Math_randfloat(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT);
-  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT);
-  float a = P(a_thread, 0).m_float, b = P(a_thread, 1).m_float;
+  float a, b;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckFloat(a_thread, 0, &a) || !gmCheckFloat(a_thread, 1, &b)) {
+    return GM_EXCEPTION;
+  }
   if (b < a) {
     const float t = a;
     a = b;
@@ -304,22 +320,23 @@ int Math_randfloat(gmThread* a_thread) {
 }
 
 int Math_randseed(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  gmSrand(a_thread->GetMachine(), uint32_t(P(a_thread, 0).m_int));
+  int seed;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &seed)) return GM_EXCEPTION;
+  gmSrand(a_thread->GetMachine(), uint32_t(seed));
   return GM_OK;
 }
 
+// select(condition, a, b): a or b, whatever their types.
 int Math_select(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 3);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  a_thread->Push(P(a_thread, 0).m_int != 0 ? P(a_thread, 1) : P(a_thread, 2));
+  int condition;
+  if (!gmCheckNumParams(a_thread, 3) || !gmCheckInt(a_thread, 0, &condition)) return GM_EXCEPTION;
+  a_thread->Push(condition != 0 ? a_thread->Param(1) : a_thread->Param(2));
   return GM_OK;
 }
 
 int Math_sign(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& x = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& x = a_thread->Param(0);
   if (x.m_type == GM_FLOAT) {
     a_thread->PushFloat(x.m_float < 0.0f ? -1.0f : 1.0f);
   } else if (x.m_type == GM_INT) {
@@ -331,54 +348,51 @@ int Math_sign(gmThread* a_thread) {
 }
 
 int Math_gaussian(gmThread* a_thread) {
-  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT);
-  const float x = P(a_thread, 0).m_float;
-  float mean = 0.0f, sigma = 1.0f;
-  if (a_thread->GetNumParams() > 1) {
-    if (!gmIsNumber(P(a_thread, 1))) return FAIL;
-    mean = gmToFloat(P(a_thread, 1));
-  }
-  if (a_thread->GetNumParams() > 2) {
-    if (!gmIsNumber(P(a_thread, 2))) return FAIL;
-    sigma = gmToFloat(P(a_thread, 2));
-  }
+  float x, mean, sigma;
+  if (!gmCheckFloat(a_thread, 0, &x)) return GM_EXCEPTION;
+  if (!gmOptNumber(a_thread, 1, &mean, 0.0f) || !gmOptNumber(a_thread, 2, &sigma, 1.0f)) return FAIL;
   const float d = x - mean;
   a_thread->PushFloat((1.0f / std::sqrt(6.28318f)) / sigma * std::exp(-(d * d) / (2.0f * sigma * sigma)));
   return GM_OK;
 }
 
 // ------------------------------------------------------------- vectors
+//
+// The kind of parameter 0 (v2 or v3) chooses the form; any other value fails
+// without a message, and the other vectors must be of its kind.
 
-float Dot(const gmVariable& a_a, const gmVariable& a_b) {
-  float d = a_a.m_float * a_b.m_float + a_a.m_y * a_b.m_y;
-  if (a_a.m_type == GM_VEC3) d += a_a.m_z * a_b.m_z;
+float Dot(const gmVariable& a_a, const Vec& a_b) {
+  float d = a_a.m_float * a_b.x + a_a.m_y * a_b.y;
+  if (a_a.m_type == GM_VEC3) d += a_a.m_z * a_b.z;
+  return d;
+}
+float Dot(const gmVariable& a_v) {
+  float d = a_v.m_float * a_v.m_float + a_v.m_y * a_v.m_y;
+  if (a_v.m_type == GM_VEC3) d += a_v.m_z * a_v.m_z;
   return d;
 }
 
-// Two vectors of one kind: dot and distance.
-int CheckVectorPair(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  const gmVariable& a = P(a_thread, 0);
-  if (!IsVector(a.m_type)) return FAIL;
-  if (P(a_thread, 1).m_type != a.m_type) return VectorTypeError(a_thread, 1, a.m_type);
-  return GM_OK;
-}
-
 int Math_dot(gmThread* a_thread) {
-  if (CheckVectorPair(a_thread) != GM_OK) return GM_EXCEPTION;
-  a_thread->PushFloat(Dot(P(a_thread, 0), P(a_thread, 1)));
+  if (!gmCheckNumParams(a_thread, 2)) return GM_EXCEPTION;
+  const gmVariable& a = a_thread->Param(0);
+  if (!IsVector(a.m_type)) return FAIL;
+  Vec b;
+  if (!CheckSameVector(a_thread, 1, a.m_type, &b)) return GM_EXCEPTION;
+  a_thread->PushFloat(Dot(a, b));
   return GM_OK;
 }
 
 int Math_distance(gmThread* a_thread) {
-  if (CheckVectorPair(a_thread) != GM_OK) return GM_EXCEPTION;
-  const gmVariable& a = P(a_thread, 0);
-  const gmVariable& b = P(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 2)) return GM_EXCEPTION;
+  const gmVariable& a = a_thread->Param(0);
+  if (!IsVector(a.m_type)) return FAIL;
+  Vec b;
+  if (!CheckSameVector(a_thread, 1, a.m_type, &b)) return GM_EXCEPTION;
   gmVariable d = a;
-  d.m_float = a.m_float - b.m_float;
-  d.m_y = a.m_y - b.m_y;
-  if (a.m_type == GM_VEC3) d.m_z = a.m_z - b.m_z;
-  const float len = std::sqrt(Dot(d, d));
+  d.m_float = a.m_float - b.x;
+  d.m_y = a.m_y - b.y;
+  if (a.m_type == GM_VEC3) d.m_z = a.m_z - b.z;
+  const float len = std::sqrt(Dot(d));
   if (a.m_type == GM_VEC2) {
     a_thread->PushV2(len, len);
   } else {
@@ -388,26 +402,26 @@ int Math_distance(gmThread* a_thread) {
 }
 
 int Math_length(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& v = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& v = a_thread->Param(0);
   if (!IsVector(v.m_type)) return FAIL;
-  a_thread->PushFloat(std::sqrt(Dot(v, v)));
+  a_thread->PushFloat(std::sqrt(Dot(v)));
   return GM_OK;
 }
 
 int Math_lengthSqr(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& v = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& v = a_thread->Param(0);
   if (!IsVector(v.m_type)) return FAIL;
-  a_thread->PushFloat(Dot(v, v));
+  a_thread->PushFloat(Dot(v));
   return GM_OK;
 }
 
 int Math_normalize(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& v = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& v = a_thread->Param(0);
   if (!IsVector(v.m_type)) return FAIL;
-  const float inv = 1.0f / std::sqrt(Dot(v, v));
+  const float inv = 1.0f / std::sqrt(Dot(v));
   if (v.m_type == GM_VEC2) {
     a_thread->PushV2(v.m_float * inv, v.m_y * inv);
   } else {
@@ -419,8 +433,8 @@ int Math_normalize(gmThread* a_thread) {
 float Saturate(float a_x) { return a_x > 0.0f ? (a_x < 1.0f ? a_x : 1.0f) : 0.0f; }  // NaN gives 0
 
 int Math_saturate(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  const gmVariable& x = P(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  const gmVariable& x = a_thread->Param(0);
   switch (x.m_type) {
     case GM_FLOAT: a_thread->PushFloat(Saturate(x.m_float)); return GM_OK;
     case GM_VEC2: a_thread->PushV2(Saturate(x.m_float), Saturate(x.m_y)); return GM_OK;
@@ -430,47 +444,45 @@ int Math_saturate(gmThread* a_thread) {
 }
 
 int Math_cross(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
-  GM_CHECK_PARAM(a_thread, 1, GM_VEC3);
-  const gmVariable& a = P(a_thread, 0);
-  const gmVariable& b = P(a_thread, 1);
-  a_thread->PushV3(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_float - a.m_float * b.m_z,
-                   a.m_float * b.m_y - a.m_y * b.m_float);
+  Vec a, b;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckV3(a_thread, 0, &a) || !gmCheckV3(a_thread, 1, &b)) {
+    return GM_EXCEPTION;
+  }
+  a_thread->PushV3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
   return GM_OK;
 }
 
+// hermite(p0, m0, p1, m1, t): four vectors of the kind of p0 and a float.
 int Math_hermite(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 5);
-  const int type = P(a_thread, 0).m_type;
+  if (!gmCheckNumParams(a_thread, 5)) return GM_EXCEPTION;
+  const gmVariable& p0 = a_thread->Param(0);
+  const int type = p0.m_type;
   if (!IsVector(type)) return FAIL;
-  for (int i = 1; i <= 3; ++i) GM_CHECK_PARAM(a_thread, i, type);
-  GM_CHECK_PARAM(a_thread, 4, GM_FLOAT);
-  const float t = P(a_thread, 4).m_float;
+  Vec m0, p1, m1;
+  float t;
+  if (!CheckSameVector(a_thread, 1, type, &m0) || !CheckSameVector(a_thread, 2, type, &p1) ||
+      !CheckSameVector(a_thread, 3, type, &m1) || !gmCheckFloat(a_thread, 4, &t)) {
+    return GM_EXCEPTION;
+  }
   const float t2 = t * t, t3 = t2 * t;
   const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
   const float h10 = t3 - 2.0f * t2 + t;
   const float h01 = -2.0f * t3 + 3.0f * t2;
   const float h11 = t3 - t2;
-  const gmVariable& p0 = P(a_thread, 0);
-  const gmVariable& m0 = P(a_thread, 1);
-  const gmVariable& p1 = P(a_thread, 2);
-  const gmVariable& m1 = P(a_thread, 3);
-  const float x = h00 * p0.m_float + h10 * m0.m_float + h01 * p1.m_float + h11 * m1.m_float;
-  const float y = h00 * p0.m_y + h10 * m0.m_y + h01 * p1.m_y + h11 * m1.m_y;
+  const float x = h00 * p0.m_float + h10 * m0.x + h01 * p1.x + h11 * m1.x;
+  const float y = h00 * p0.m_y + h10 * m0.y + h01 * p1.y + h11 * m1.y;
   if (type == GM_VEC2) {
     a_thread->PushV2(x, y);
   } else {
-    a_thread->PushV3(x, y, h00 * p0.m_z + h10 * m0.m_z + h01 * p1.m_z + h11 * m1.m_z);
+    a_thread->PushV3(x, y, h00 * p0.m_z + h10 * m0.z + h01 * p1.z + h11 * m1.z);
   }
   return GM_OK;
 }
 
 int Math_HSVtoRGB(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
-  const gmVariable& v = P(a_thread, 0);
-  const float hsv[3] = {v.m_float, v.m_y, v.m_z};
+  Vec v;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckV3(a_thread, 0, &v)) return GM_EXCEPTION;
+  const float hsv[3] = {v.x, v.y, v.z};
   float rgb[3];
   gmHSVtoRGB(hsv, rgb);
   a_thread->PushV3(rgb[0], rgb[1], rgb[2]);
@@ -478,16 +490,16 @@ int Math_HSVtoRGB(gmThread* a_thread) {
 }
 
 int Math_RGBtoHSV(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_VEC3);
-  const gmVariable& v = P(a_thread, 0);
-  const float rgb[3] = {v.m_float, v.m_y, v.m_z};
+  Vec v;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckV3(a_thread, 0, &v)) return GM_EXCEPTION;
+  const float rgb[3] = {v.x, v.y, v.z};
   float hsv[3];
   gmRGBtoHSV(rgb, hsv);
   a_thread->PushV3(hsv[0], hsv[1], hsv[2]);
   return GM_OK;
 }
 
+// v2(), v2(v2), v2(s) or v2(x, y).
 int Math_v2(gmThread* a_thread) {
   const int n = a_thread->GetNumParams();
   if (n > 2) return FAIL;
@@ -496,22 +508,23 @@ int Math_v2(gmThread* a_thread) {
     return GM_OK;
   }
   if (n == 1) {
-    const gmVariable& a = P(a_thread, 0);
+    const gmVariable& a = a_thread->Param(0);
     if (a.m_type == GM_VEC2) {
       a_thread->PushV2(a.m_float, a.m_y);
       return GM_OK;
     }
-    GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
-    const float s = gmToFloat(a);
+    float s;
+    if (!gmCheckNumber(a_thread, 0, &s)) return GM_EXCEPTION;
     a_thread->PushV2(s, s);
     return GM_OK;
   }
-  GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_FLOAT_OR_INT);
-  a_thread->PushV2(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)));
+  float x, y;
+  if (!gmCheckNumber(a_thread, 0, &x) || !gmCheckNumber(a_thread, 1, &y)) return GM_EXCEPTION;
+  a_thread->PushV2(x, y);
   return GM_OK;
 }
 
+// v3(), v3(v2) (z 0), v3(v3), v3(s), v3(x, y) (z 0) or v3(x, y, z).
 int Math_v3(gmThread* a_thread) {
   const int n = a_thread->GetNumParams();
   if (n > 3) return FAIL;
@@ -520,7 +533,7 @@ int Math_v3(gmThread* a_thread) {
     return GM_OK;
   }
   if (n == 1) {
-    const gmVariable& a = P(a_thread, 0);
+    const gmVariable& a = a_thread->Param(0);
     if (a.m_type == GM_VEC2) {
       a_thread->PushV3(a.m_float, a.m_y, 0.0f);
       return GM_OK;
@@ -529,13 +542,17 @@ int Math_v3(gmThread* a_thread) {
       a_thread->PushV3(a.m_float, a.m_y, a.m_z);
       return GM_OK;
     }
-    GM_CHECK_PARAM(a_thread, 0, GM_FLOAT_OR_INT);
-    const float s = gmToFloat(a);
+    float s;
+    if (!gmCheckNumber(a_thread, 0, &s)) return GM_EXCEPTION;
     a_thread->PushV3(s, s, s);
     return GM_OK;
   }
-  for (int i = 0; i < n; ++i) GM_CHECK_PARAM(a_thread, i, GM_FLOAT_OR_INT);
-  a_thread->PushV3(gmToFloat(P(a_thread, 0)), gmToFloat(P(a_thread, 1)), n == 3 ? gmToFloat(P(a_thread, 2)) : 0.0f);
+  float x, y, z = 0.0f;
+  if (!gmCheckNumber(a_thread, 0, &x) || !gmCheckNumber(a_thread, 1, &y) ||
+      (n == 3 && !gmCheckNumber(a_thread, 2, &z))) {
+    return GM_EXCEPTION;
+  }
+  a_thread->PushV3(x, y, z);
   return GM_OK;
 }
 

@@ -31,14 +31,8 @@ bool ThisText(gmThread* a_thread, Text* a_out) {
   Text t;               \
   if (!ThisText(a_thread, &t)) return GM_EXCEPTION
 
-// Parameter i as text; false when it is not a string.
-bool ParamText(gmThread* a_thread, int a_i, Text* a_out) {
-  const gmVariable& v = a_thread->Param(a_i);
-  if (v.m_type != GM_STRING) return false;
-  a_out->s = v.GetStringObject()->GetString();
-  a_out->len = v.GetStringObject()->GetLength();
-  return true;
-}
+// The bytes of a string argument (its length: it may hold zero bytes).
+Text TextOf(const gmStringObject* a_s) { return Text{a_s->GetString(), a_s->GetLength()}; }
 
 bool InSet(const Text& a_set, char a_c) {
   return a_set.len > 0 && std::memchr(a_set.s, a_c, size_t(a_set.len)) != nullptr;
@@ -72,16 +66,16 @@ int FindBytes(const char* a_s, int a_len, const char* a_what, int a_whatLen, int
   return -1;
 }
 
-// What Find and ReverseFind look for: a character code or a string.
+// What Find and ReverseFind look for (a passed parameter): a character code
+// or a string; another value gives false without a message.
 bool Needle(gmThread* a_thread, int a_i, std::string* a_out) {
-  const gmVariable& v = a_thread->Param(a_i);
-  if (v.m_type == GM_INT) {
-    a_out->assign(1, char(v.m_int));
+  if (a_thread->ParamType(a_i) == GM_INT) {
+    a_out->assign(1, char(a_thread->Param(a_i).m_int));
     return true;
   }
-  Text t;
-  if (!ParamText(a_thread, a_i, &t)) return false;
-  a_out->assign(t.s, size_t(t.len));
+  gmStringObject* what;
+  if (!gmOptString(a_thread, a_i, &what, nullptr)) return false;
+  a_out->assign(what->GetString(), size_t(what->GetLength()));
   return true;
 }
 
@@ -135,39 +129,46 @@ int Str_Length(gmThread* a_thread) {
   return GM_OK;
 }
 
+// The count and the number parameters are checked before `this`; a string
+// parameter of another type fails without a message.
+
 int Str_Left(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int n;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &n)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  PushBytes(a_thread, t.s, Clamp(a_thread->ParamInt(0), 0, t.len));
+  PushBytes(a_thread, t.s, Clamp(n, 0, t.len));
   return GM_OK;
 }
 
 int Str_Right(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int count;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &count)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  const int n = Clamp(a_thread->ParamInt(0), 0, t.len);
+  const int n = Clamp(count, 0, t.len);
   PushBytes(a_thread, t.s + t.len - n, n);
   return GM_OK;
 }
 
 int Str_RightAt(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int at;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &at)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  const int pos = Clamp(a_thread->ParamInt(0), 0, t.len);
+  const int pos = Clamp(at, 0, t.len);
   PushBytes(a_thread, t.s + pos, t.len - pos);
   return GM_OK;
 }
 
+// Mid(start, count): ints as they are, floats truncated (saturating): each
+// keeps its own form, as an int converted to float would lose digits.
 int Str_Mid(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  if (!gmIsNumber(a_thread->Param(0)) || !gmIsNumber(a_thread->Param(1))) return GM_EXCEPTION;
+  if (!gmCheckNumParams(a_thread, 2)) return GM_EXCEPTION;
+  const gmVariable& first = a_thread->Param(0);
+  const gmVariable& second = a_thread->Param(1);
+  if (!gmIsNumber(first) || !gmIsNumber(second)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
   auto toInt = [](const gmVariable& v) { return v.m_type == GM_INT ? v.m_int : gmFloatToIntSaturating(v.m_float); };
-  int start = toInt(a_thread->Param(0));
-  int count = toInt(a_thread->Param(1));
+  int start = toInt(first);
+  int count = toInt(second);
   if (start < 0) start = 0;
   if (count < 0) count = 0;
   if (start >= t.len) {
@@ -180,10 +181,11 @@ int Str_Mid(gmThread* a_thread) {
 }
 
 int Str_Compare(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  Text o;
-  if (!ParamText(a_thread, 0, &o)) return GM_EXCEPTION;
+  gmStringObject* other;
+  if (!gmOptString(a_thread, 0, &other, nullptr)) return GM_EXCEPTION;
+  const Text o = TextOf(other);
   int c = std::memcmp(t.s, o.s, size_t(t.len < o.len ? t.len : o.len));  // unsigned bytes
   if (c == 0) c = t.len - o.len;
   a_thread->PushInt(c < 0 ? -1 : c > 0 ? 1 : 0);
@@ -191,11 +193,11 @@ int Str_Compare(gmThread* a_thread) {
 }
 
 int Str_CompareNoCase(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  const char* other;
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  Text o;
-  if (!ParamText(a_thread, 0, &o)) return GM_EXCEPTION;
-  a_thread->PushInt(strcasecmp(t.s, o.s));
+  if (!gmOptString(a_thread, 0, &other, nullptr)) return GM_EXCEPTION;
+  a_thread->PushInt(strcasecmp(t.s, other));
   return GM_OK;
 }
 
@@ -213,10 +215,11 @@ int ChangeCase(gmThread* a_thread) {
 
 template <bool kIncluding>
 int Span(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  Text set;
-  if (!ParamText(a_thread, 0, &set)) return GM_EXCEPTION;
+  gmStringObject* chars;
+  if (!gmOptString(a_thread, 0, &chars, nullptr)) return GM_EXCEPTION;
+  const Text set = TextOf(chars);
   int n = 0;
   while (n < t.len && InSet(set, t.s[n]) == kIncluding) ++n;
   PushBytes(a_thread, t.s, n);
@@ -225,13 +228,14 @@ int Span(gmThread* a_thread) {
 
 int Str_AppendPath(gmThread* a_thread) {
   GM_THIS_TEXT(t);
-  Text path;
-  if (a_thread->GetNumParams() < 1 || !ParamText(a_thread, 0, &path)) return GM_EXCEPTION;
-  int trailing = 0;
-  if (a_thread->GetNumParams() > 1) {
-    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-    trailing = a_thread->ParamInt(1);
+  // Without the path it fails without a message.
+  gmStringObject* part;
+  int trailing;
+  if (a_thread->GetNumParams() < 1 || !gmOptString(a_thread, 0, &part, nullptr) ||
+      !gmOptInt(a_thread, 1, &trailing, 0)) {
+    return GM_EXCEPTION;
   }
+  Text path = TextOf(part);
   std::string r(t.s, size_t(t.len));
   if (!r.empty() && !IsSeparator(r.back())) r += kSeparator;
   if (path.len > 0 && IsSeparator(path.s[0])) ++path.s, --path.len;
@@ -247,13 +251,10 @@ int Str_AppendPath(gmThread* a_thread) {
 
 int Str_ReplaceCharsInSet(gmThread* a_thread) {
   GM_THIS_TEXT(t);
-  int ch = '_';
-  Text set{" \\/:-+", 6};
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    ch = a_thread->ParamInt(0);
-  }
-  if (a_thread->GetNumParams() > 1 && !ParamText(a_thread, 1, &set)) return GM_EXCEPTION;
+  int ch;
+  gmStringObject* chars;
+  if (!gmOptInt(a_thread, 0, &ch, '_') || !gmOptString(a_thread, 1, &chars, nullptr)) return GM_EXCEPTION;
+  const Text set = chars ? TextOf(chars) : Text{" \\/:-+", 6};
   if (InSet(set, char(ch))) return GM_EXCEPTION;
   std::string r(t.s, size_t(t.len));
   for (char& c : r)
@@ -267,12 +268,8 @@ int Str_Find(gmThread* a_thread) {
   if (n < 1 || n > 2) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
   std::string what;
-  if (!Needle(a_thread, 0, &what)) return GM_EXCEPTION;
-  int start = 0;
-  if (n > 1) {
-    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-    start = a_thread->ParamInt(1);
-  }
+  int start;
+  if (!Needle(a_thread, 0, &what) || !gmOptInt(a_thread, 1, &start, 0)) return GM_EXCEPTION;
   if (t.len == 0 || start < 0 || start > t.len) {
     a_thread->PushInt(-1);
     return GM_OK;
@@ -291,7 +288,7 @@ int Str_Reverse(gmThread* a_thread) {
 }
 
 int Str_ReverseFind(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
   std::string what;
   if (!Needle(a_thread, 0, &what)) return GM_EXCEPTION;
@@ -308,26 +305,26 @@ int Str_ReverseFind(gmThread* a_thread) {
 }
 
 int Str_GetAt(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int i;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &i)) return GM_EXCEPTION;
   GM_THIS_TEXT(t);
-  const int i = a_thread->ParamInt(0);
   if (i >= 0 && i < t.len) a_thread->PushInt(static_cast<signed char>(t.s[i]));
   return GM_OK;
 }
 
+// SetAt(i, c): a count of one is enough to reach the check of c.
 int Str_SetAt(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_INT);
+  int i, c;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &i) || !gmCheckInt(a_thread, 1, &c)) {
+    return GM_EXCEPTION;
+  }
   GM_THIS_TEXT(t);
-  const int i = a_thread->ParamInt(0);
   if (i < 0 || i >= t.len) {
     a_thread->Push(*a_thread->GetThis());
     return GM_OK;
   }
   std::string r(t.s, size_t(t.len));
-  r[size_t(i)] = char(a_thread->ParamInt(1) & 0xFF);
+  r[size_t(i)] = char(c & 0xFF);
   PushBytes(a_thread, r);
   return GM_OK;
 }
@@ -335,8 +332,9 @@ int Str_SetAt(gmThread* a_thread) {
 template <bool kLeft>
 int Trim(gmThread* a_thread) {
   GM_THIS_TEXT(t);
-  Text set{" \t\v\r\n", 5};
-  if (a_thread->GetNumParams() > 0 && !ParamText(a_thread, 0, &set)) return GM_EXCEPTION;
+  gmStringObject* chars;
+  if (!gmOptString(a_thread, 0, &chars, nullptr)) return GM_EXCEPTION;
+  const Text set = chars ? TextOf(chars) : Text{" \t\v\r\n", 5};
   int from = 0, to = t.len;
   if (kLeft) {
     while (from < to && InSet(set, t.s[from])) ++from;
@@ -367,11 +365,8 @@ int Str_GetFilename(gmThread* a_thread) {
 
 int Str_GetExtension(gmThread* a_thread) {
   GM_THIS_TEXT(t);
-  int withDot = 0;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    withDot = a_thread->ParamInt(0);
-  }
+  int withDot;
+  if (!gmOptInt(a_thread, 0, &withDot, 0)) return GM_EXCEPTION;
   const int dot = LastDot(t.s, t.len);
   if (dot < 0) {
     PushBytes(a_thread, "", 0);
@@ -384,8 +379,9 @@ int Str_GetExtension(gmThread* a_thread) {
 
 int Str_SetExtension(gmThread* a_thread) {
   GM_THIS_TEXT(t);
-  Text ext{"", 0};
-  if (a_thread->GetNumParams() > 0 && !ParamText(a_thread, 0, &ext)) return GM_EXCEPTION;
+  gmStringObject* extension;
+  if (!gmOptString(a_thread, 0, &extension, nullptr)) return GM_EXCEPTION;
+  Text ext = extension ? TextOf(extension) : Text{"", 0};
   const int dot = LastDot(t.s, t.len);
   std::string r(t.s, size_t(dot >= 0 ? dot : t.len));
   if (ext.len > 0) {
@@ -399,11 +395,8 @@ int Str_SetExtension(gmThread* a_thread) {
 
 int Str_GetPath(gmThread* a_thread) {
   GM_THIS_TEXT(t);
-  int withSeparator = 0;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    withSeparator = a_thread->ParamInt(0);
-  }
+  int withSeparator;
+  if (!gmOptInt(a_thread, 0, &withSeparator, 0)) return GM_EXCEPTION;
   const int sep = LastSeparator(t);
   if (sep < 0) {
     PushBytes(a_thread, "", 0);

@@ -141,23 +141,26 @@ int Sys_Exec(gmThread* a_thread) {
   return GM_OK;
 }
 
+// DoFile(path[, flag]): the int flag is checked, never used.
 int Sys_DoFile(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  if (a_thread->GetNumParams() > 1 && a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
+  const char* path;
+  int flag;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &path)) return GM_EXCEPTION;
+  if (!gmOptInt(a_thread, 1, &flag, 0)) return GM_EXCEPTION;
   // 0 also when the embedder runs no files.
-  const int id = gmRunScriptFile(a_thread->GetMachine(), NativePath(a_thread->ParamString(0)).c_str());
+  const int id = gmRunScriptFile(a_thread->GetMachine(), NativePath(path).c_str());
   if (id == 0) return GM_EXCEPTION;
   a_thread->PushInt(id);
   return GM_OK;
 }
 
 int Sys_SaveTableToFile(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_TABLE);
-  GM_CHECK_PARAM(a_thread, 1, GM_STRING);
-  a_thread->PushInt(gmSaveTableToScriptFile(a_thread->GetMachine(), a_thread->ParamTable(0),
-                                           NativePath(a_thread->ParamString(1)).c_str()));
+  gmTableObject* table;
+  const char* path;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckTable(a_thread, 0, &table) || !gmCheckString(a_thread, 1, &path)) {
+    return GM_EXCEPTION;
+  }
+  a_thread->PushInt(gmSaveTableToScriptFile(a_thread->GetMachine(), table, NativePath(path).c_str()));
   return GM_OK;
 }
 
@@ -167,18 +170,18 @@ int Sys_File(gmThread* a_thread) {
 }
 
 int Sys_FileExists(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  FILE* f = OpenForReading(NativePath(a_thread->ParamString(0)), "rb");
+  const char* path;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &path)) return GM_EXCEPTION;
+  FILE* f = OpenForReading(NativePath(path), "rb");
   if (f) std::fclose(f);
   a_thread->PushInt(f ? 1 : 0);
   return GM_OK;
 }
 
 int Sys_FileFindFirst(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  const std::string pattern = NativePath(a_thread->ParamString(0));
+  const char* path;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &path)) return GM_EXCEPTION;
+  const std::string pattern = NativePath(path);
   const size_t slash = pattern.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : pattern.substr(0, slash);
   std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -210,9 +213,11 @@ int Sys_FileFindFirst(gmThread* a_thread) {
   return GM_OK;
 }
 
+// FileFindNext(search): the search again at its next entry; null at its end
+// or for any other value.
 int Sys_FileFindNext(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  gmFileFind* find = gmUserParam<gmFileFind>(a_thread, 0);
+  if (!gmCheckNumParams(a_thread, 1)) return GM_EXCEPTION;
+  gmFileFind* find = gmUserValue<gmFileFind>(a_thread, a_thread->Param(0));
   if (!find || find->m_next >= find->m_entries.size()) return GM_OK;  // null
   find->m_current = find->m_entries[find->m_next++];
   a_thread->Push(a_thread->Param(0));
@@ -220,9 +225,9 @@ int Sys_FileFindNext(gmThread* a_thread) {
 }
 
 int Sys_FileInfo(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  const std::string path = NativePath(a_thread->ParamString(0));
+  const char* name;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &name)) return GM_EXCEPTION;
+  const std::string path = NativePath(name);
   FILE* f = OpenForReading(path, "rb");
   if (!f) return GM_OK;  // null
   struct stat st;
@@ -247,9 +252,9 @@ int Sys_FileInfo(gmThread* a_thread) {
 }
 
 int Sys_CreateFolder(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  const std::string path = NativePath(a_thread->ParamString(0));
+  const char* name;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &name)) return GM_EXCEPTION;
+  const std::string path = NativePath(name);
   if (mkdir(path.c_str(), 0777) == 0) {
     a_thread->PushInt(1);
   } else {
@@ -297,14 +302,11 @@ bool NamesDotFolder(const std::string& a_path) {
 }
 
 int Sys_DeleteFolder(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  int recursive = 0;
-  if (a_thread->GetNumParams() > 1) {
-    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-    recursive = a_thread->ParamInt(1);
-  }
-  const std::string path = NativePath(a_thread->ParamString(0));
+  const char* name;
+  int recursive;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &name)) return GM_EXCEPTION;
+  if (!gmOptInt(a_thread, 1, &recursive, 0)) return GM_EXCEPTION;
+  const std::string path = NativePath(name);
   if (path.size() > 259 || NamesDotFolder(path)) {
     a_thread->PushInt(0);
     return GM_OK;
@@ -325,17 +327,12 @@ int Sys_Time(gmThread* a_thread) {
   return GM_OK;
 }
 
+// FormatTime([when, format]): when -1 is now.
 int Sys_FormatTime(gmThread* a_thread) {
-  const int n = a_thread->GetNumParams();
-  int32_t when = -1;
-  const char* format = "%A %d %B %Y, %I:%M:%S %p";
-  if (n > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    when = a_thread->ParamInt(0);
-  }
-  if (n > 1) {
-    if (a_thread->ParamType(1) != GM_STRING) return GM_EXCEPTION;
-    format = a_thread->ParamString(1);
+  int when;
+  const char* format;
+  if (!gmOptInt(a_thread, 0, &when, -1) || !gmOptString(a_thread, 1, &format, "%A %d %B %Y, %I:%M:%S %p")) {
+    return GM_EXCEPTION;
   }
   const time_t t = when == -1 ? std::time(nullptr) : time_t(when);
   char buffer[256];
@@ -369,17 +366,14 @@ static_assert(sizeof(kSystemLibrary) / sizeof(kSystemLibrary[0]) == 12, "the sys
 
 // The methods that take parameters check them before `this`.
 int OpenFile(gmThread* a_thread, bool a_text) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
-  int read = 1;
-  if (a_thread->GetNumParams() > 1) {
-    if (a_thread->ParamType(1) != GM_INT) return GM_EXCEPTION;
-    read = a_thread->ParamInt(1);
-  }
+  const char* name;
+  int read;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &name)) return GM_EXCEPTION;
+  if (!gmOptInt(a_thread, 1, &read, 1)) return GM_EXCEPTION;
   gmFile* file = gmSelf<gmFile>(a_thread);
   if (!file) return GM_EXCEPTION;
   file->Close();
-  const std::string path = NativePath(a_thread->ParamString(0));
+  const std::string path = NativePath(name);
   if (read) {
     file->m_fp = OpenForReading(path, a_text ? "r" : "rb");
   } else {
@@ -403,15 +397,15 @@ int File_IsOpen(gmThread* a_thread, gmFile* a_file) {
 }
 
 int File_Seek(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 2);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
-  GM_CHECK_PARAM(a_thread, 1, GM_INT);
+  int offset, origin;
+  if (!gmCheckNumParams(a_thread, 2) || !gmCheckInt(a_thread, 0, &offset) || !gmCheckInt(a_thread, 1, &origin)) {
+    return GM_EXCEPTION;
+  }
   gmFile* file = gmSelf<gmFile>(a_thread);
   if (!file) return GM_EXCEPTION;
   static const int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  const int origin = a_thread->ParamInt(1);
   if (origin < 0 || origin > 2) return GM_EXCEPTION;
-  a_thread->PushInt(file->m_fp && std::fseek(file->m_fp, a_thread->ParamInt(0), kOrigins[origin]) == 0 ? 1 : 0);
+  a_thread->PushInt(file->m_fp && std::fseek(file->m_fp, offset, kOrigins[origin]) == 0 ? 1 : 0);
   return GM_OK;
 }
 
@@ -421,11 +415,8 @@ int File_Tell(gmThread* a_thread, gmFile* a_file) {
 }
 
 int File_ReadLine(gmThread* a_thread) {
-  int keep = 0;
-  if (a_thread->GetNumParams() > 0) {
-    if (a_thread->ParamType(0) != GM_INT) return GM_EXCEPTION;
-    keep = a_thread->ParamInt(0);
-  }
+  int keep;
+  if (!gmOptInt(a_thread, 0, &keep, 0)) return GM_EXCEPTION;
   gmFile* file = gmSelf<gmFile>(a_thread);
   if (!file) return GM_EXCEPTION;
   if (!file->m_fp) return GM_OK;  // null
@@ -453,24 +444,23 @@ int File_ReadChar(gmThread* a_thread, gmFile* a_file) {
 }
 
 int File_WriteString(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_STRING);
+  gmStringObject* s;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &s)) return GM_EXCEPTION;
   gmFile* file = gmSelf<gmFile>(a_thread);
   if (!file) return GM_EXCEPTION;
   if (!file->m_fp) return GM_OK;
-  const gmStringObject* s = a_thread->Param(0).GetStringObject();
   const size_t len = size_t(s->GetLength());
   if (std::fwrite(s->GetString(), 1, len, file->m_fp) == len) a_thread->PushInt(1);
   return GM_OK;
 }
 
 int File_WriteChar(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int ch;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &ch)) return GM_EXCEPTION;
   gmFile* file = gmSelf<gmFile>(a_thread);
   if (!file) return GM_EXCEPTION;
   if (!file->m_fp) return GM_OK;
-  const int c = std::fputc(a_thread->ParamInt(0), file->m_fp);
+  const int c = std::fputc(ch, file->m_fp);
   if (c != EOF) a_thread->PushInt(c);
   return GM_OK;
 }
@@ -513,12 +503,12 @@ void File_Destruct(gmMachine*, gmUserObject* a_object) {
 // ----------------------------------------------------------- "fileFind"
 
 int Find_GetAttribute(gmThread* a_thread) {
-  GM_CHECK_NUM_PARAMS(a_thread, 1);
-  GM_CHECK_PARAM(a_thread, 0, GM_INT);
+  int letter;
+  if (!gmCheckNumParams(a_thread, 1) || !gmCheckInt(a_thread, 0, &letter)) return GM_EXCEPTION;
   const gmFileFind* find = gmSelf<gmFileFind>(a_thread);
   if (!find) return GM_EXCEPTION;
   uint32_t bit = 0;
-  switch (a_thread->ParamInt(0)) {
+  switch (letter) {
     case 'a': bit = ATTR_ARCHIVE; break;
     case 'c': bit = ATTR_COMPRESSED; break;
     case 'd': bit = ATTR_DIRECTORY; break;
