@@ -11,65 +11,90 @@
 
 #include "script/bytecode/opcodes.h"
 
+// Every fused run, listed once, numbered on from the end of the instruction
+// set (the first is OP_COUNT):
+//   F(ENUM, HANDLER)
+// ENUM makes GM_FUSED_ENUM; HANDLER is the interpreter's label for it
+// (L_FUSED_HANDLER), one label shared by the runs it does together. Fused
+// words are made when code is stored and never written out, so unlike the
+// set's numbers theirs may change.
+#define GM_FUSED_OPS(F) \
+  /* get_local a, get_local b */                                                 \
+  F(GET_LOCAL2,            GET_LOCAL2)                                           \
+  /* get_local x, push_int1, add, set_local x */                                 \
+  F(INC_LOCAL,             INC_LOCAL)                                            \
+  /* lt|gt|lte|gte|eq|neq, branch_if_zero target: one handler for the six, */    \
+  /* in the order of the comparisons in the set */                               \
+  F(LT_BZ,                 CMP_BZ)                                               \
+  F(GT_BZ,                 CMP_BZ)                                               \
+  F(LTE_BZ,                CMP_BZ)                                               \
+  F(GTE_BZ,                CMP_BZ)                                               \
+  F(EQ_BZ,                 CMP_BZ)                                               \
+  F(NEQ_BZ,                CMP_BZ)                                               \
+  /* get_local x, push_int k, an int operator (or a fused compare-and-branch) */ \
+  F(LOCAL_INT_OP,          LOCAL_INT_OP)                                         \
+  /* get_local x, push_int1, an int operator (or a fused compare-and-branch) */  \
+  F(LOCAL_ONE_OP,          LOCAL_ONE_OP)                                         \
+  /* the increment run above, then branch target (the end of a for loop) */      \
+  F(INC_LOCAL_BRANCH,      INC_LOCAL_BRANCH)                                     \
+  /* get_local a, get_local b, a comparison, branch_if_zero target */            \
+  F(LOCALS_CMP_BZ,         LOCALS_CMP_BZ)                                        \
+  /* get_local container, get_local key, getind */                               \
+  F(LOCALS_GETIND,         LOCALS_GETIND)                                        \
+  /* get_local a, get_local b, an int operator */                                \
+  F(LOCALS_OP,             LOCALS_OP)                                            \
+  /* push_int k (or push_int1), an int operator on the value below (or a */      \
+  /* fused compare-and-branch): one handler for both */                          \
+  F(INT_OP,                INT_OP)                                               \
+  F(ONE_OP,                INT_OP)                                               \
+  /* The runs above that end in an int operator, followed by set_local c: the */ \
+  /* result goes straight into the local (x = a op b, x = a op k, ... op k). */  \
+  /* The k and 1 forms of a run share a handler. */                              \
+  F(LOCALS_OP_SET,         LOCALS_OP_SET)                                        \
+  F(LOCAL_INT_OP_SET,      LOCAL_INT_OP_SET)                                     \
+  F(LOCAL_ONE_OP_SET,      LOCAL_INT_OP_SET)                                     \
+  F(INT_OP_SET,            INT_OP_SET)                                           \
+  F(ONE_OP_SET,            INT_OP_SET)                                           \
+  /* get_local x, an operator on the value below and x */                        \
+  F(LOCAL_OP,              LOCAL_OP)                                             \
+  /* get_local x, return_value */                                                \
+  F(RETURN_LOCAL,          RETURN_LOCAL)                                         \
+  /* push_null, get_global name: the `this` and function of a plain call */      \
+  F(NULL_GLOBAL,           NULL_GLOBAL)                                          \
+  /* get_local container, get_local key, getind, set_local x */                  \
+  F(LOCALS_GETIND_SET,     LOCALS_GETIND_SET)                                    \
+  /* get_local x, dup, getdot name: x and its method, ready for a call on x */   \
+  F(LOCAL_METHOD,          LOCAL_METHOD)                                         \
+  /* get_local container, get_local key, then the same two reads and getind: */  \
+  /* the element with its container and key left below for a store back */       \
+  F(LOCALS_GETIND_KEEP,    LOCALS_GETIND_KEEP)                                   \
+  /* INC_LOCAL_BRANCH whose branch goes to the loop's test of the same local, */ \
+  /* against a constant (a LOCAL_INT_OP run whose operator word is a fused */    \
+  /* compare-and-branch) or against another local (LOCALS_CMP_BZ). The test's */ \
+  /* shape is settled when the code is stored; the run takes the test itself. */ \
+  /* One handler for both, entered by a label of each. */                       \
+  F(INC_LOCAL_LOOP_K,      INC_LOCAL_LOOP_K)                                     \
+  F(INC_LOCAL_LOOP_LOCALS, INC_LOCAL_LOOP_LOCALS)                                \
+  /* get_local container, get_local key, getind, an operator on the value */     \
+  /* below and the element (s + t[i]) */                                         \
+  F(LOCALS_GETIND_OP,      LOCALS_GETIND_OP)
+
 enum gmFusedOp : uint32_t {
-  // get_local a, get_local b
-  GM_FUSED_GET_LOCAL2 = velm::bytecode::OP_COUNT,
-  // get_local x, push_int1, add, set_local x
-  GM_FUSED_INC_LOCAL,
-  // lt|gt|lte|gte|eq|neq, branch_if_zero target
-  GM_FUSED_LT_BZ,
-  GM_FUSED_GT_BZ,
-  GM_FUSED_LTE_BZ,
-  GM_FUSED_GTE_BZ,
-  GM_FUSED_EQ_BZ,
-  GM_FUSED_NEQ_BZ,
-  // get_local x, push_int k, an int operator (or a fused compare-and-branch)
-  GM_FUSED_LOCAL_INT_OP,
-  // get_local x, push_int1, an int operator (or a fused compare-and-branch)
-  GM_FUSED_LOCAL_ONE_OP,
-  // the increment run above, then branch target (the end of a for loop)
-  GM_FUSED_INC_LOCAL_BRANCH,
-  // get_local a, get_local b, a comparison, branch_if_zero target
-  GM_FUSED_LOCALS_CMP_BZ,
-  // get_local container, get_local key, getind
-  GM_FUSED_LOCALS_GETIND,
-  // get_local a, get_local b, an int operator
-  GM_FUSED_LOCALS_OP,
-  // push_int k (or push_int1), an int operator on the value below (or a
-  // fused compare-and-branch)
-  GM_FUSED_INT_OP,
-  GM_FUSED_ONE_OP,
-  // The runs above that end in an int operator, followed by set_local c: the
-  // result goes straight into the local (x = a op b, x = a op k, ... op k).
-  GM_FUSED_LOCALS_OP_SET,
-  GM_FUSED_LOCAL_INT_OP_SET,
-  GM_FUSED_LOCAL_ONE_OP_SET,
-  GM_FUSED_INT_OP_SET,
-  GM_FUSED_ONE_OP_SET,
-  // get_local x, an operator on the value below and x
-  GM_FUSED_LOCAL_OP,
-  // get_local x, return_value
-  GM_FUSED_RETURN_LOCAL,
-  // push_null, get_global name: the `this` and function of a plain call
-  GM_FUSED_NULL_GLOBAL,
-  // get_local container, get_local key, getind, set_local x
-  GM_FUSED_LOCALS_GETIND_SET,
-  // get_local x, dup, getdot name: x and its method, ready for a call on x
-  GM_FUSED_LOCAL_METHOD,
-  // get_local container, get_local key, then the same two reads and getind:
-  // the element with its container and key left below for a store back
-  GM_FUSED_LOCALS_GETIND_KEEP,
-  // INC_LOCAL_BRANCH whose branch goes to the loop's test of the same local,
-  // against a constant (a LOCAL_INT_OP run whose operator word is a fused
-  // compare-and-branch) or against another local (LOCALS_CMP_BZ). The test's
-  // shape is settled when the code is stored; the run takes the test itself.
-  GM_FUSED_INC_LOCAL_LOOP_K,
-  GM_FUSED_INC_LOCAL_LOOP_LOCALS,
-  // get_local container, get_local key, getind, an operator on the value
-  // below and the element (s + t[i])
-  GM_FUSED_LOCALS_GETIND_OP,
+  GM_FUSED_BEFORE_FIRST = velm::bytecode::OP_COUNT - 1,  // so that the first run is OP_COUNT
+#define GM_FUSED_ENUM(a_enum, a_handler) GM_FUSED_##a_enum,
+  GM_FUSED_OPS(GM_FUSED_ENUM)
+#undef GM_FUSED_ENUM
   GM_FUSED_END
 };
+
+// The compare-and-branch runs stand in the order of their comparisons, so
+// that one is found from the other by the same offset.
+static_assert(GM_FUSED_GT_BZ - GM_FUSED_LT_BZ == velm::bytecode::OP_GT - velm::bytecode::OP_LT &&
+                  GM_FUSED_LTE_BZ - GM_FUSED_LT_BZ == velm::bytecode::OP_LTE - velm::bytecode::OP_LT &&
+                  GM_FUSED_GTE_BZ - GM_FUSED_LT_BZ == velm::bytecode::OP_GTE - velm::bytecode::OP_LT &&
+                  GM_FUSED_EQ_BZ - GM_FUSED_LT_BZ == velm::bytecode::OP_EQ - velm::bytecode::OP_LT &&
+                  GM_FUSED_NEQ_BZ - GM_FUSED_LT_BZ == velm::bytecode::OP_NEQ - velm::bytecode::OP_LT,
+              "fused compare-and-branch runs out of step with the comparisons");
 
 // Where the words of a run are, counted from its first word (the one the
 // fusing pass rewrites). The pass matches instructions at these offsets and

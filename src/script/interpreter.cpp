@@ -219,26 +219,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   code = fp[-1].GetFunctionObject()->GetCode();
 
   {
-    static const void* const kDispatch[GM_FUSED_END] = {
-        &&L_GETDOT, &&L_SETDOT, &&L_GETIND, &&L_SETIND, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY,
-        &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_UNARY, &&L_BINARY,
-        &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_BINARY, &&L_UNARY, &&L_UNARY, &&L_UNARY,
-        &&L_NOP, &&L_LINE, &&L_BRANCH, &&L_BRANCH_IF_ZERO, &&L_BRANCH_IF_NOT_ZERO, &&L_BRANCH_IF_ZERO_KEEP,
-        &&L_BRANCH_IF_NOT_ZERO_KEEP, &&L_CALL, &&L_RETURN_NULL, &&L_RETURN_VALUE, &&L_FOREACH_NEXT, &&L_POP,
-        &&L_POP2, &&L_DUP, &&L_DUP2, &&L_SWAP, &&L_PUSH_NULL, &&L_PUSH_INT, &&L_PUSH_INT0, &&L_PUSH_INT1,
-        &&L_PUSH_FLOAT, &&L_PUSH_STRING, &&L_PUSH_NEW_TABLE, &&L_PUSH_FUNCTION, &&L_PUSH_THIS, &&L_GET_LOCAL,
-        &&L_SET_LOCAL, &&L_GET_GLOBAL, &&L_SET_GLOBAL, &&L_GET_THIS_MEMBER, &&L_SET_THIS_MEMBER,
-        &&L_PUSH_LENGTH, &&L_TEST_NOT_NULL, &&L_FORK,
-        // Runs fused when the code was stored (fused_ops.h).
-        &&L_FUSED_GET_LOCAL2, &&L_FUSED_INC_LOCAL, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ,
-        &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_CMP_BZ, &&L_FUSED_LOCAL_INT_OP, &&L_FUSED_LOCAL_ONE_OP,
-        &&L_FUSED_INC_LOCAL_BRANCH, &&L_FUSED_LOCALS_CMP_BZ, &&L_FUSED_LOCALS_GETIND,
-        &&L_FUSED_LOCALS_OP, &&L_FUSED_INT_OP, &&L_FUSED_INT_OP, &&L_FUSED_LOCALS_OP_SET,
-        &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_LOCAL_INT_OP_SET, &&L_FUSED_INT_OP_SET, &&L_FUSED_INT_OP_SET,
-        &&L_FUSED_LOCAL_OP, &&L_FUSED_RETURN_LOCAL, &&L_FUSED_NULL_GLOBAL, &&L_FUSED_LOCALS_GETIND_SET,
-        &&L_FUSED_LOCAL_METHOD, &&L_FUSED_LOCALS_GETIND_KEEP, &&L_FUSED_INC_LOCAL_LOOP_K,
-        &&L_FUSED_INC_LOCAL_LOOP_LOCALS, &&L_FUSED_LOCALS_GETIND_OP};
-    static_assert(GM_FUSED_END == GM_FUSED_LOCALS_GETIND_OP + 1, "one dispatch entry per fused run");
+    // Each instruction's handler, then each fused run's, as their rows name
+    // them: the numbers index this table.
+#define GM_DISPATCH_OP(a_enum, a_name, a_operand, a_stack, a_handler) &&L_##a_handler,
+#define GM_DISPATCH_FUSED(a_enum, a_handler) &&L_FUSED_##a_handler,
+    static const void* const kDispatch[] = {GM_OPCODES(GM_DISPATCH_OP) GM_FUSED_OPS(GM_DISPATCH_FUSED)};
+#undef GM_DISPATCH_OP
+#undef GM_DISPATCH_FUSED
+    static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == GM_FUSED_END, "one dispatch entry per word");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -316,6 +304,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
   // The end of a loop whose test is known to be of this counter: against a
   // constant, or against a local that holds an int.
+  // Two labels on one handler, as their rows name them: merged into one, they
+  // change how the compiler lays out the whole dispatch.
   L_FUSED_INC_LOCAL_LOOP_K:
   L_FUSED_INC_LOCAL_LOOP_LOCALS: {
     const uint32_t* run = ip - 1;
