@@ -31,14 +31,28 @@ namespace {
 
 using Kind = ScriptName::Kind;
 
-constexpr ScriptName Function(const char* name) { return {Kind::kFunction, name, 0}; }
-constexpr ScriptName Library(const char* name, int32_t functions) { return {Kind::kLibrary, name, functions}; }
-constexpr ScriptName Type(const char* name, int32_t id) { return {Kind::kType, name, id}; }
-constexpr ScriptName Method(int32_t type, const char* name) { return {Kind::kMethod, name, type}; }
-constexpr ScriptName Operator(int32_t type, const char* name) { return {Kind::kOperator, name, type}; }
+constexpr ScriptName Function(const char* name) {
+    return {Kind::kFunction, name, 0};
+}
+constexpr ScriptName Library(const char* name, int32_t functions) {
+    return {Kind::kLibrary, name, functions};
+}
+constexpr ScriptName Type(const char* name, int32_t id) {
+    return {Kind::kType, name, id};
+}
+constexpr ScriptName Method(int32_t type, const char* name) {
+    return {Kind::kMethod, name, type};
+}
+constexpr ScriptName Operator(int32_t type, const char* name) {
+    return {Kind::kOperator, name, type};
+}
 
-void RegisterIntMethods(gmMachine* machine) { gmRegisterNumberConversionMethods(machine, GM_INT); }
-void RegisterFloatMethods(gmMachine* machine) { gmRegisterNumberConversionMethods(machine, GM_FLOAT); }
+void RegisterIntMethods(gmMachine* machine) {
+    gmRegisterNumberConversionMethods(machine, GM_INT);
+}
+void RegisterFloatMethods(gmMachine* machine) {
+    gmRegisterNumberConversionMethods(machine, GM_FLOAT);
+}
 
 }  // namespace
 
@@ -47,34 +61,58 @@ const std::vector<RegistrationStep>& ScriptRegistrationSteps() {
         {1, RegisterDebugGlobal, {Function("debug")}},
         {2, RegisterConsoleLibrary, {Library("Console", 3)}},
         {3, RegisterDebugLibrary, {Library("Debug", 1)}},
-        {4, gmRegisterSystemLibrary, {Library("system", 12), Type("file", 9), Type("fileFind", 10), Type("fileInfo", 11)}},
-        {5, gmRegisterMathLibrary,
-         {Function("abs"),       Function("sqrt"),      Function("pow"),        Function("floor"),
-          Function("ceil"),      Function("round"),     Function("degtorad"),   Function("radtodeg"),
-          Function("cos"),       Function("sin"),       Function("tan"),        Function("acos"),
-          Function("asin"),      Function("atan"),      Function("atan2"),      Function("log"),
-          Function("min"),       Function("max"),       Function("fmod"),       Function("lerp"),
-          Function("clamp"),     Function("cubicPulse"), Function("randint"),   Function("randfloat"),
-          Function("randseed"),  Function("select"),    Function("wrap"),       Function("smoothstep"),
-          Function("dot"),       Function("distance"),  Function("length"),     Function("lengthSqr"),
-          Function("normalize"), Function("saturate"),  Function("cross"),      Function("hermite"),
-          Function("gaussian"),  Function("sign"),      Function("HSVtoRGB"),   Function("RGBtoHSV"),
+        {4,
+         gmRegisterSystemLibrary,
+         {Library("system", 12), Type("file", 9), Type("fileFind", 10), Type("fileInfo", 11)}},
+        {5,
+         gmRegisterMathLibrary,
+         {Function("abs"),       Function("sqrt"),       Function("pow"),      Function("floor"),
+          Function("ceil"),      Function("round"),      Function("degtorad"), Function("radtodeg"),
+          Function("cos"),       Function("sin"),        Function("tan"),      Function("acos"),
+          Function("asin"),      Function("atan"),       Function("atan2"),    Function("log"),
+          Function("min"),       Function("max"),        Function("fmod"),     Function("lerp"),
+          Function("clamp"),     Function("cubicPulse"), Function("randint"),  Function("randfloat"),
+          Function("randseed"),  Function("select"),     Function("wrap"),     Function("smoothstep"),
+          Function("dot"),       Function("distance"),   Function("length"),   Function("lengthSqr"),
+          Function("normalize"), Function("saturate"),   Function("cross"),    Function("hermite"),
+          Function("gaussian"),  Function("sign"),       Function("HSVtoRGB"), Function("RGBtoHSV"),
           Function("v2"),        Function("v3")}},
         {6, RegisterIntMethods, {Method(GM_INT, "String"), Method(GM_INT, "Float"), Method(GM_INT, "Int")}},
         {7, RegisterFloatMethods, {Method(GM_FLOAT, "String"), Method(GM_FLOAT, "Float"), Method(GM_FLOAT, "Int")}},
         {8, gmRegisterArrayLibrary, {Function("array"), Type("array", 12)}},
-        {9, gmRegisterStringLibrary,
-         {Operator(GM_STRING, "getind"), Operator(GM_STRING, "bitxor"),
-          Method(GM_STRING, "IsEmpty"), Method(GM_STRING, "Length"), Method(GM_STRING, "Left"),
-          Method(GM_STRING, "Right"), Method(GM_STRING, "RightAt"), Method(GM_STRING, "Mid"),
-          Method(GM_STRING, "Compare"), Method(GM_STRING, "CompareNoCase"), Method(GM_STRING, "Int"),
-          Method(GM_STRING, "Float"), Method(GM_STRING, "String"), Method(GM_STRING, "Upper"),
-          Method(GM_STRING, "Lower"), Method(GM_STRING, "SpanIncluding"), Method(GM_STRING, "SpanExcluding"),
-          Method(GM_STRING, "AppendPath"), Method(GM_STRING, "ReplaceCharsInSet"), Method(GM_STRING, "Find"),
-          Method(GM_STRING, "Reverse"), Method(GM_STRING, "ReverseFind"), Method(GM_STRING, "GetAt"),
-          Method(GM_STRING, "SetAt"), Method(GM_STRING, "TrimLeft"), Method(GM_STRING, "TrimRight"),
-          Method(GM_STRING, "GetFilenameNoExt"), Method(GM_STRING, "GetFilename"),
-          Method(GM_STRING, "GetExtension"), Method(GM_STRING, "SetExtension"), Method(GM_STRING, "GetPath")}},
+        {9,
+         gmRegisterStringLibrary,
+         {Operator(GM_STRING, "getind"),
+          Operator(GM_STRING, "bitxor"),
+          Method(GM_STRING, "IsEmpty"),
+          Method(GM_STRING, "Length"),
+          Method(GM_STRING, "Left"),
+          Method(GM_STRING, "Right"),
+          Method(GM_STRING, "RightAt"),
+          Method(GM_STRING, "Mid"),
+          Method(GM_STRING, "Compare"),
+          Method(GM_STRING, "CompareNoCase"),
+          Method(GM_STRING, "Int"),
+          Method(GM_STRING, "Float"),
+          Method(GM_STRING, "String"),
+          Method(GM_STRING, "Upper"),
+          Method(GM_STRING, "Lower"),
+          Method(GM_STRING, "SpanIncluding"),
+          Method(GM_STRING, "SpanExcluding"),
+          Method(GM_STRING, "AppendPath"),
+          Method(GM_STRING, "ReplaceCharsInSet"),
+          Method(GM_STRING, "Find"),
+          Method(GM_STRING, "Reverse"),
+          Method(GM_STRING, "ReverseFind"),
+          Method(GM_STRING, "GetAt"),
+          Method(GM_STRING, "SetAt"),
+          Method(GM_STRING, "TrimLeft"),
+          Method(GM_STRING, "TrimRight"),
+          Method(GM_STRING, "GetFilenameNoExt"),
+          Method(GM_STRING, "GetFilename"),
+          Method(GM_STRING, "GetExtension"),
+          Method(GM_STRING, "SetExtension"),
+          Method(GM_STRING, "GetPath")}},
         {10, RegisterInputLibrary, {Library("Input", 11)}},
         {11, RegisterWindowLibrary, {Library("Window", 7)}},
         {12, RegisterGfxLibrary, {Library("Gfx", 43)}},

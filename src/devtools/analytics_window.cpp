@@ -38,8 +38,10 @@ void DrawAnalyticsWindow(bool* /*open: no close button*/, const FrameAnalytics& 
     (*frame.gpuGraph)->PushVal(frame.gpuMs);
     gui.Begin("Main Analytics", 300, height - 20, -1, -1);
     // Each graph through a handle of its own: the view may keep or drop it.
-    const std::pair<const char*, const StrongHandle<LineGraph>*> graphs[] = {
-        {"Total", frame.totalGraph}, {"Update", frame.updateGraph}, {"Render", frame.renderGraph}, {"GPU", frame.gpuGraph}};
+    const std::pair<const char*, const StrongHandle<LineGraph>*> graphs[] = {{"Total", frame.totalGraph},
+                                                                             {"Update", frame.updateGraph},
+                                                                             {"Render", frame.renderGraph},
+                                                                             {"GPU", frame.gpuGraph}};
     for (const auto& [label, graph] : graphs) {
         StrongHandle<LineGraph> shown = *graph;
         gui.Print(label);

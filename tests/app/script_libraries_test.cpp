@@ -2,6 +2,8 @@
 // the names its row lists, every user type gets the id scripts are promised,
 // and the game's reserved rows hold the ids that follow, in order, without
 // registering anything yet.
+#include "app/script_libraries.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/script_libraries.h"
 #include "script/machine.h"
 #include "script/string_object.h"
 #include "script/table_object.h"
@@ -24,14 +25,35 @@ using Kind = ScriptName::Kind;
 // Every user type with the id scripts see, in order; written out here rather
 // than read from the table, so a row moved with its ids still fails.
 const std::vector<std::pair<std::string, int>> kDocumentedTypes = {
-    {"file", 9},           {"fileFind", 10},      {"fileInfo", 11},       {"array", 12},
-    {"Cam2d", 13},         {"Cam3d", 14},         {"Perlin2d", 15},       {"Sound", 16},
-    {"SoundRecorder", 17}, {"MicrophoneRecorder", 18}, {"Texture", 19},   {"VertexShader", 20},
-    {"FragShader", 21},    {"Vbo", 22},           {"Fbo", 23},            {"ShaderProgram", 24},
-    {"LineGraph", 25},     {"CubicSpline2d", 26}, {"Particles2d", 27},    {"Font", 28},
+    {"file", 9},
+    {"fileFind", 10},
+    {"fileInfo", 11},
+    {"array", 12},
+    {"Cam2d", 13},
+    {"Cam3d", 14},
+    {"Perlin2d", 15},
+    {"Sound", 16},
+    {"SoundRecorder", 17},
+    {"MicrophoneRecorder", 18},
+    {"Texture", 19},
+    {"VertexShader", 20},
+    {"FragShader", 21},
+    {"Vbo", 22},
+    {"Fbo", 23},
+    {"ShaderProgram", 24},
+    {"LineGraph", 25},
+    {"CubicSpline2d", 26},
+    {"Particles2d", 27},
+    {"Font", 28},
     // The game's types, reserved in the table until they are built.
-    {"Waves", 29},         {"Island", 30},        {"Tree", 31},           {"TreeBud", 32},
-    {"Aurora", 33},        {"WaterRipples", 34},  {"Stars", 35},          {"Lantern", 36},
+    {"Waves", 29},
+    {"Island", 30},
+    {"Tree", 31},
+    {"TreeBud", 32},
+    {"Aurora", 33},
+    {"WaterRipples", 34},
+    {"Stars", 35},
+    {"Lantern", 36},
     {"InterestCurve", 37},
 };
 constexpr int kFirstGameType = 29;
@@ -73,11 +95,11 @@ struct Snapshot {
 // One line per name, comparable between what a row lists and what a step did.
 std::string Describe(const ScriptName& n) {
     switch (n.kind) {
-        case Kind::kFunction: return std::string("function ") + n.name;
-        case Kind::kLibrary: return std::string("library ") + n.name + " of " + std::to_string(n.value);
-        case Kind::kType: return std::string("type ") + n.name + " " + std::to_string(n.value);
-        case Kind::kMethod: return std::string("method ") + kBuiltinNames[n.value] + "." + n.name;
-        case Kind::kOperator: return std::string("operator ") + kBuiltinNames[n.value] + "." + n.name;
+    case Kind::kFunction: return std::string("function ") + n.name;
+    case Kind::kLibrary: return std::string("library ") + n.name + " of " + std::to_string(n.value);
+    case Kind::kType: return std::string("type ") + n.name + " " + std::to_string(n.value);
+    case Kind::kMethod: return std::string("method ") + kBuiltinNames[n.value] + "." + n.name;
+    case Kind::kOperator: return std::string("operator ") + kBuiltinNames[n.value] + "." + n.name;
     }
     return "?";
 }
@@ -182,8 +204,7 @@ TEST(ScriptRegistration, RegisterScriptLibrariesGivesEveryTypeItsDocumentedId) {
     for (const RegistrationStep& step : ScriptRegistrationSteps())
         for (const ScriptName& n : step.names) {
             if (n.kind != Kind::kFunction && n.kind != Kind::kLibrary) continue;
-            EXPECT_EQ(globals.count(n.name), step.registerFunction ? 1u : 0u)
-                << n.name << " of step " << step.number;
+            EXPECT_EQ(globals.count(n.name), step.registerFunction ? 1u : 0u) << n.name << " of step " << step.number;
         }
 
     // A restarted machine registers again from the same ids.
