@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <string>
 
 #include "core/clock.h"
@@ -13,9 +12,10 @@
 #include "core/settings.h"
 #include "app/script_libraries.h"
 #include "audio/sound_system.h"
+#include "devtools/analytics_window.h"
 #include "devtools/console_window.h"
 #include "devtools/settings_panel.h"
-#include "devtools/sound_analytics.h"
+#include "devtools/tool_windows.h"
 #include "gui/imgui.h"
 #include "host/virtual_machine.h"
 #include "platform/input.h"
@@ -46,7 +46,7 @@ void Core::CreateGraphs() {
     m_updateGraph = new LineGraph(0.0f, period, 200, 100, 128);
     m_totalGraph = new LineGraph(0.0f, period, 200, 100, 128);
     m_gpuGraph = new LineGraph(0.0f, period, 200, 100, 128);
-    m_showGraphs = false;
+    g_toolWindows.graphs = false;
 }
 
 // Services are created here and destroyed in Shutdown; each later subsystem
@@ -78,7 +78,7 @@ void Core::Init() {
     CreateSettingsPanel();
 
     m_fps = settings.window.FrameRate();
-    m_showAnalytics = settings.window.showAnalytics;
+    g_toolWindows.analytics = settings.window.showAnalytics;
     std::printf("Initializing...\n");
     int64_t start = CounterTicks();
     BaseEntityGroup::Init();
@@ -121,46 +121,26 @@ void Core::Render() {
     if (g_virtualMachine) g_virtualMachine->Render();
     m_renderMs = CounterMs(start, CounterTicks());
     // The tool windows are not part of the measured render time.
+    ToolWindowFlags& open = g_toolWindows;
     if (g_virtualMachine) {
-        if (g_virtualMachine->m_showSettings && g_settingsPanel) g_settingsPanel->Draw(*g_virtualMachine);
-        DrawConsoleWindow(*g_virtualMachine);
+        VirtualMachine& vm = *g_virtualMachine;
+        if (open.settings) DrawSettingsWindow(&open.settings, vm);
+        if (vm.m_console.m_visible) DrawConsoleWindow(&vm.m_console.m_visible, vm);
     }
-    if (m_showAnalytics) DrawAnalytics();
+    if (open.analytics) DrawAnalytics();
 }
 
 void Core::DrawAnalytics() {
-    if (!g_imgui || !g_window) return;
-    Imgui& gui = *g_imgui;
-    const int32_t height = g_window->m_height;
-    // The frame period in milliseconds (16.666666 at 60 FPS).
-    const float max = 1000.0f / static_cast<float>(m_fps);
-
-    gui.Begin("Analytics", 5, height - 5, -1, -1);
-    gui.Minimize();
-    gui.FillBarFloat("Total", m_renderMs + m_updateMs, 0.0f, max);
-    gui.FillBarFloat("Update", m_updateMs, 0.0f, max);
-    gui.FillBarFloat("Render", m_renderMs, 0.0f, max);
-    gui.FillBarFloat("GPU", m_gpuMs, 0.0f, max);
-    m_showGraphs = gui.CheckBox("Show Graphs", m_showGraphs);
-    if (g_virtualMachine) SettingsPanel::DrawAnalytics(*g_virtualMachine);
-    if (g_soundSystem) DrawSoundAnalytics(g_soundSystem->Analytics());
-    gui.End();
-
-    if (!m_showGraphs) return;
-    m_renderGraph->PushVal(m_renderMs);
-    m_updateGraph->PushVal(m_updateMs);
-    m_totalGraph->PushVal(m_updateMs + m_renderMs);
-    m_gpuGraph->PushVal(m_gpuMs);
-    gui.Begin("Main Analytics", 300, height - 20, -1, -1);
-    // Each graph through a handle of its own: the view may keep or drop it.
-    const std::pair<const char*, const StrongHandle<LineGraph>*> graphs[] = {
-        {"Total", &m_totalGraph}, {"Update", &m_updateGraph}, {"Render", &m_renderGraph}, {"GPU", &m_gpuGraph}};
-    for (const auto& [label, graph] : graphs) {
-        StrongHandle<LineGraph> shown = *graph;
-        gui.Print(label);
-        gui.LineGraph(*shown);
-    }
-    gui.End();
+    FrameAnalytics frame;
+    frame.fps = m_fps;
+    frame.updateMs = m_updateMs;
+    frame.renderMs = m_renderMs;
+    frame.gpuMs = m_gpuMs;
+    frame.totalGraph = &m_totalGraph;
+    frame.updateGraph = &m_updateGraph;
+    frame.renderGraph = &m_renderGraph;
+    frame.gpuGraph = &m_gpuGraph;
+    DrawAnalyticsWindow(&g_toolWindows.analytics, frame);
 }
 
 void Core::PollEvents() {

@@ -21,7 +21,6 @@ public:
     // Frames until Escape or the window's close button.
     void MainLoop();
 
-    bool m_showAnalytics = false;
     bool m_running = true;
     int32_t m_fps = 0;
     float m_updateMs = 0.0f;
@@ -29,7 +28,6 @@ public:
     float m_gpuMs = 0.0f;  // nothing measures the GPU: stays 0
     float m_frameMs = 0.0f;
     float m_framesPerSecond = 0.0f;
-    bool m_showGraphs = false;
     StrongHandle<LineGraph> m_renderGraph;
     StrongHandle<LineGraph> m_updateGraph;
     StrongHandle<LineGraph> m_totalGraph;
@@ -41,11 +39,10 @@ public:
     // shown, the loop must not run and the process ends with a failure.
     bool m_started = false;
 
-    // The frame analytics graphs: 128 samples from 0 to one frame period.
+    // The frame analytics graphs: 128 samples from 0 to one frame period;
+    // "Main Analytics" starts closed.
     void CreateGraphs();
-    // The "Analytics" window (minimised at first): the last frame's times,
-    // the script host's and the sound system's figures, and "Main Analytics"
-    // with the time graphs while "Show Graphs" is ticked.
+    // The devtools "Analytics" window with this core's figures and graphs.
     void DrawAnalytics();
 
 private:

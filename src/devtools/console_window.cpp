@@ -8,8 +8,12 @@
 namespace velm {
 
 void DrawConsoleWindow(VirtualMachine& vm) {
+    if (vm.m_console.m_visible) DrawConsoleWindow(&vm.m_console.m_visible, vm);
+}
+
+void DrawConsoleWindow(bool* /*open: shown and hidden by the console*/, VirtualMachine& vm) {
     Console& console = vm.m_console;
-    if (!console.m_visible || !g_imgui || !g_window) return;
+    if (!g_imgui || !g_window) return;
     Imgui& gui = *g_imgui;
     const int32_t screenWidth = g_window->m_width;
     const int32_t screenHeight = g_window->m_height;

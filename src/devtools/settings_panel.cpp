@@ -68,7 +68,7 @@ void SettingsPanel::Draw(VirtualMachine& vm) {
     gc.SetDesiredHard(newHard);
 }
 
-void SettingsPanel::DrawAnalytics(VirtualMachine& vm) {
+void SettingsPanel::DrawAnalytics(VirtualMachine& vm, bool* showSettings) {
     if (!g_imgui) return;
     Imgui& gui = *g_imgui;
     gmMachine& machine = *vm.m_machine;
@@ -76,7 +76,7 @@ void SettingsPanel::DrawAnalytics(VirtualMachine& vm) {
     gui.FillBarFloat("Update", vm.m_updateMs, 0.0f, 16.0f);
     gui.FillBarInt("Mem Usage (Bytes)", MemoryUsage(machine), 0, machine.GetGC().GetDesiredHard());
     gui.FillBarInt("Num Threads", vm.m_threadCount, 0, 500);
-    vm.m_showSettings = gui.CheckBox("Show Settings", vm.m_showSettings);
+    *showSettings = gui.CheckBox("Show Settings", *showSettings);
 }
 
 SettingsPanel* CreateSettingsPanel() {
@@ -87,6 +87,10 @@ SettingsPanel* CreateSettingsPanel() {
 void DestroySettingsPanel() {
     delete g_settingsPanel;
     g_settingsPanel = nullptr;
+}
+
+void DrawSettingsWindow(bool* /*open: closed from the "GM" section*/, VirtualMachine& vm) {
+    if (g_settingsPanel) g_settingsPanel->Draw(vm);
 }
 
 }  // namespace velm

@@ -23,8 +23,8 @@ public:
     // window, so it acts from the next machine step.
     void Draw(VirtualMachine& vm);
     // The "GM" section of the analytics window: update time, memory, threads,
-    // and the check box that shows the settings window.
-    static void DrawAnalytics(VirtualMachine& vm);
+    // and the check box "Show Settings" on the settings window's open flag.
+    static void DrawAnalytics(VirtualMachine& vm, bool* showSettings);
 
     StrongHandle<LineGraph> m_updateGraph;
     StrongHandle<LineGraph> m_memoryGraph;
@@ -34,5 +34,9 @@ extern SettingsPanel* g_settingsPanel;
 // Made right after the script host, destroyed with it.
 SettingsPanel* CreateSettingsPanel();
 void DestroySettingsPanel();
+
+// The "GM Settings" tool window (see devtools/tool_windows.h) with the
+// histories of g_settingsPanel; nothing while there is no panel.
+void DrawSettingsWindow(bool* open, VirtualMachine& vm);
 
 }  // namespace velm

@@ -45,7 +45,6 @@ public:
     gmFunctionObject* m_drawFunction = nullptr;
     gmFunctionObject* m_clearFunction = nullptr;
     gmVariable m_drawManager = gmVariable::Null();
-    bool m_showSettings = false;
     // Asked once per update whether F5 went down (the host knows no input).
     bool (*m_restartKey)() = nullptr;
     // Called on every restart before the machine goes (the GUI forgets its

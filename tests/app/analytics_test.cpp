@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/core.h"
+#include "devtools/tool_windows.h"
 #include "gui/gui_env.h"
 #include "host/virtual_machine.h"
 
@@ -119,17 +120,19 @@ TEST_F(Analytics, ShowGraphsOpensMainAnalyticsAndFeedsTheGraphsOnlyWhileTicked) 
     EXPECT_EQ(Window("Main Analytics"), nullptr);
     EXPECT_TRUE(m_core.m_totalGraph->m_values.empty());
 
-    const Text* label = s.FindText("Show Graphs");
-    ASSERT_NE(label, nullptr);
+    // A copy: the scenes that follow replace the one it was found in.
+    const Text* found = s.FindText("Show Graphs");
+    ASSERT_NE(found, nullptr);
+    const Text label = *found;
     auto click = [&] {
-        MoveTo(label->x - 10, label->top - 6);
+        MoveTo(label.x - 10, label.top - 6);
         Press();
         Draw();
         Release();
         return Draw();
     };
     s = click();
-    ASSERT_TRUE(m_core.m_showGraphs);
+    ASSERT_TRUE(g_toolWindows.graphs);
     GuiWindow* main = Window("Main Analytics");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->m_x, 300);
@@ -153,7 +156,7 @@ TEST_F(Analytics, ShowGraphsOpensMainAnalyticsAndFeedsTheGraphsOnlyWhileTicked) 
 
     // Unticked: the graphs keep their samples and take no more.
     click();
-    ASSERT_FALSE(m_core.m_showGraphs);
+    ASSERT_FALSE(g_toolWindows.graphs);
     EXPECT_EQ(m_core.m_totalGraph->m_values.size(), 2u) << "the press frame, still ticked, sampled";
     Draw();
     Draw();

@@ -270,10 +270,11 @@ TEST_F(ToolWindows, SoftSliderNearTheIntLimitDoesNotOverflowTheHardRange) {
 TEST_F(ToolWindows, HostAnalyticsSectionAndItsShowSettingsBox) {
     m_vm->m_threadCount = 7;
     m_vm->m_updateMs = 4.0f;
+    bool showSettings = false;
     auto frame = [&] {
         return Frame([&](Imgui& g) {
             g.Begin("Analytics", 5, WindowHeight() - 5, -1, -1);
-            SettingsPanel::DrawAnalytics(*m_vm);
+            SettingsPanel::DrawAnalytics(*m_vm, &showSettings);
             g.End();
         });
     };
@@ -293,7 +294,7 @@ TEST_F(ToolWindows, HostAnalyticsSectionAndItsShowSettingsBox) {
     frame();
     Release();
     frame();
-    EXPECT_TRUE(m_vm->m_showSettings);
+    EXPECT_TRUE(showSettings);
 }
 
 TEST_F(ToolWindows, SoundSectionShowsTheFigures) {
