@@ -1,17 +1,17 @@
 #pragma once
 // The binding toolkit: how engine functions and types meet scripts. It adds
-// to the runtime's api.h (argument checks GM_CHECK_*, numbers, registration)
-// what every engine type shares: a script user object holds one reference to
-// its engine object, the collector's destruct releases it, and each machine
-// keeps its own id of each type.
+// to the runtime's api.h (the argument family gmCheck*/gmOpt*, numbers,
+// registration, gmMethod/gmSelf) what every engine type shares: a script user
+// object holds one reference to its engine object, the collector's destruct
+// releases it, and each machine keeps its own id of each type.
 //
 // A native function: check the count, check each required parameter in order
 // (the first failure logs its message and returns GM_EXCEPTION), read optional
 // parameters only when passed, do the work, push at most one result, return GM_OK.
 //
 // An engine type is one table and its methods:
-//   int Draw(gmThread* t, Foo* foo) { ... }   // `this` checked by Method<>
-//   const gmFunctionEntry kFooMethods[] = {{"Draw", Method<Foo, Draw>, nullptr}};
+//   int Draw(gmThread* t, Foo* foo) { ... }   // `this` checked by gmMethod<>
+//   const gmFunctionEntry kFooMethods[] = {{"Draw", gmMethod<Foo, Draw>, nullptr}};
 //   const EngineType kFooType = {"Foo", NewFoo, kFooMethods, gmCountOf(kFooMethods)};
 //   void RegisterFooType(gmMachine* m) { RegisterEngineType<Foo>(m, kFooType); }
 #include "core/handle.h"
@@ -55,46 +55,7 @@ int RegisterEngineType(gmMachine* machine, const EngineType& type) {
     return gmRegisterUserType<T>(machine, def);
 }
 
-// This machine's id of T's script type; -1 when it has not registered it.
-template <class T>
-int TypeIdOf(gmMachine* machine) {
-    return gmTypeId<T>(machine);
-}
-
-// `this` of a method as a T, or null when `this` is a value of another type
-// (the method then fails without a message).
-template <class T>
-T* Self(gmThread* t) {
-    return gmSelf<T>(t);
-}
-
-// A method in a type's table: runs F(thread, self) when `this` is a T, else
-// fails without a message.
-template <class T, int (*F)(gmThread*, T*)>
-int Method(gmThread* t) {
-    return gmMethod<T, F>(t);
-}
-
-// Parameter `index` as a T, or null when it is not one.
-template <class T>
-T* UserParam(gmThread* t, int index) {
-    return gmUserParam<T>(t, index);
-}
-
-// "expecting param %d as user type %d" (with T's id) unless parameter `index` is a T.
-template <class T>
-bool CheckUserParam(gmThread* t, int index) {
-    return gmCheckUserParam<T>(t, index);
-}
-
 // ------------------------------------------------- readers and writers
-
-// Parameter 0 as a v2: no parameters gives (0, 0) and true; another type
-// gives (0, 0) and false.
-bool ReadV2Param(gmThread* t, float out[2]);
-bool ReadV3Param(gmThread* t, float out[3]);
-// Parameter `index` when passed (a float only), else the default.
-bool ReadOptionalFloatParam(gmThread* t, int index, float* out, float def);
 
 inline void PushV3(gmThread* t, float x, float y, float z) { t->PushV3(x, y, z); }
 // Pushes a new user object holding `object`; counts are the caller's business.
@@ -105,7 +66,7 @@ inline void PushUserObject(gmThread* t, int type, void* object) { t->PushNewUser
 // gets null (and an object that nobody else holds goes).
 template <class T>
 void PushEngineObject(gmThread* t, T* object) {
-    const int type = TypeIdOf<T>(t->GetMachine());
+    const int type = gmTypeId<T>(t->GetMachine());
     object->AddRef();
     if (type < GM_USER) {
         object->Release();

@@ -11,7 +11,7 @@
 //                 gmSetTypeCallbacks, gmSetTypeNativeOperator; a whole user
 //                 type from a gmUserTypeDef: gmRegisterUserType<T>
 //   type ids      per machine: gmTypeId<T>(machine); values of T's type:
-//                 gmSelf<T>, gmUserParam<T>, gmUserValue<T>, gmPushNewUser<T>
+//                 gmSelf<T>, gmUserValue<T>, gmPushNewUser<T>, gmMethod<T, F>
 //   arguments     gmCheckNumParams, then one family: gmCheckInt/Float/Number/
 //                 String/Table/Function/V2/V3/User<T> (required, with the fixed
 //                 message) and gmOptInt/Float/Number/String/V2/V3 (a default)
@@ -109,11 +109,6 @@ template <class T>
 T* gmSelf(gmThread* a_thread) {
   return gmUserValue<T>(a_thread, *a_thread->GetThis());
 }
-// Parameter a_index as a T, or null when it is not one.
-template <class T>
-T* gmUserParam(gmThread* a_thread, int a_index) {
-  return gmUserValue<T>(a_thread, a_thread->Param(a_index));
-}
 // A method with `this` of T's type: gmMethod<T, F> in a method table runs
 // F(thread, self) and fails without a message when `this` is anything else.
 template <class T, int (*F)(gmThread*, T*)>
@@ -158,7 +153,8 @@ int gmRegisterUserType(gmMachine* a_machine, const gmUserTypeDef& a_def) {
 //       gives false (the function then returns GM_EXCEPTION)
 //   gmOptX(thread, index, &out, default)  optional: not passed gives the
 //       default; passed, it must be an X, else false without a message (an
-//       argument form the function does not take)
+//       argument form the function does not take). After the count check it
+//       also reads a required parameter whose misfit has no message.
 //
 // X is Int, Float (a float only), Number (a float, or an int converted to
 // float), String, Table, Function, V2, V3 and User<T> (a value of T's type on
@@ -296,24 +292,6 @@ bool gmCheckUser(gmThread* a_thread, int a_index, T** a_out) {
   gmParamError(a_thread, a_index, type);
   return false;
 }
-
-// TRANSITION: the old checks, until every binding has moved to the family.
-template <class T>
-bool gmCheckUserParam(gmThread* a_thread, int a_index) {
-  return gmCheckParam(a_thread, a_index, gmTypeId<T>(a_thread->GetMachine()));
-}
-#define GM_CHECK_NUM_PARAMS(thread, count)                      \
-  do {                                                          \
-    if (!gmCheckNumParams((thread), (count))) return GM_EXCEPTION; \
-  } while (0)
-#define GM_CHECK_PARAM(thread, index, type)                            \
-  do {                                                                 \
-    if (!gmCheckParam((thread), (index), (type))) return GM_EXCEPTION; \
-  } while (0)
-#define GM_CHECK_USER_PARAM(thread, index, T)                             \
-  do {                                                                    \
-    if (!gmCheckUserParam<T>((thread), (index))) return GM_EXCEPTION;     \
-  } while (0)
 
 inline bool gmOptInt(gmThread* a_thread, int a_index, int* a_out, int a_default) {
   return gmArgs::Opt(a_thread, a_index, a_out, a_out, a_default);
