@@ -6,7 +6,7 @@
 // they end up is whatever the exchange sort's swaps with other keys leave.
 #include <vector>
 
-#include "script/value.h"
+#include "script/api.h"
 
 class gmTableObject;
 
