@@ -45,17 +45,46 @@ Imgui::Imgui() {
 
 // ------------------------------------------------------------------ machinery
 
+GuiInput ReadGuiInput(const Input* input) {
+    GuiInput in;
+    if (!input) return in;
+    in.mouseX = input->m_mouseX;
+    in.mouseY = input->m_mouseY;
+    in.mouseDown = input->IsMouseDown(1);
+    in.mousePressed = input->DidMouseJustGoDown(1);
+    in.mouseReleased = input->DidMouseJustGoUp(1);
+    in.doubleClicked = input->m_doubleClicked;
+    in.wheelUp = input->m_wheelUp;
+    in.wheelDown = input->m_wheelDown;
+    in.typedChar = input->m_typedChar;
+    static const char* const kKeyNames[kGuiKeyCount] = {"LEFT", "RIGHT", "DELETE", "BACKSPACE", "HOME", "END"};
+    for (int32_t k = 0; k < kGuiKeyCount; ++k) {
+        in.keyDown[k] = input->IsKeyDown(kKeyNames[k]);
+        in.keyPressed[k] = input->DidKeyJustGoDown(kKeyNames[k]);
+    }
+    return in;
+}
+
+void Imgui::BeginFrame() {
+    BeginFrame(ReadGuiInput(g_input));
+}
+
+void Imgui::BeginFrame(const GuiInput& input) {
+    m_io = input;
+    m_frameInputTaken = true;
+}
+
 bool Imgui::MousePressed() const {
-    return g_input && g_input->DidMouseJustGoDown(1);
+    return m_io.mousePressed;
 }
 bool Imgui::MouseReleased() const {
-    return g_input && g_input->DidMouseJustGoUp(1);
+    return m_io.mouseReleased;
 }
 int32_t Imgui::MouseX() const {
-    return g_input ? g_input->m_mouseX : 0;
+    return m_io.mouseX;
 }
 int32_t Imgui::MouseY() const {
-    return g_input ? g_input->m_mouseY : 0;
+    return m_io.mouseY;
 }
 
 bool Imgui::Inert() const {
@@ -74,6 +103,26 @@ bool Imgui::HitTest(int32_t x, int32_t top, int32_t w, int32_t h) const {
 
 bool Imgui::IsActive(int32_t id) const {
     return m_currentWindow && m_currentWindow.Get() == m_activeWindow.Get() && m_activeId == id;
+}
+
+ItemResult Imgui::ItemBehavior(int32_t id, const GuiRect& rect, uint32_t flags) {
+    return ItemBehavior(id, HitTest(rect), flags);
+}
+
+ItemResult Imgui::ItemBehavior(int32_t id, bool hovered, uint32_t flags) {
+    ItemResult r;
+    r.hovered = hovered;
+    // A press and a release never fall in one frame.
+    if (hovered && MousePressed() && ((flags & kItemAnyWindow) || IsWindowActive())) {
+        SetActive(id);
+        r.pressed = true;
+    } else if (MouseReleased() && IsActive(id) && !(flags & kItemStaysActive)) {
+        ClearActive();
+        r.released = true;
+        r.clicked = hovered;
+    }
+    r.held = IsActive(id);
+    return r;
 }
 
 void Imgui::Advance(int32_t w, int32_t h) {
@@ -111,7 +160,7 @@ void Imgui::ActivateWindow(GuiWindow* window) {
         m_idCounter = 0;
         return;
     }
-    if (window != m_activeWindow.Get()) m_activeId = -1;
+    if (window != m_activeWindow.Get()) ClearActive();
     m_activeWindow = window;
 }
 
@@ -129,6 +178,7 @@ void Imgui::ClipToScreen() {
 void Imgui::Begin(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height) {
     // Windows do not nest: an open one is closed first.
     if (m_currentWindow) End();
+    if (!m_frameInputTaken) BeginFrame();
 
     const int32_t titleId = NextId();
 
@@ -157,21 +207,18 @@ void Imgui::Begin(const std::string& name, int32_t x, int32_t y, int32_t width, 
         w.m_y = y;
     }
 
-    // Dragging by the title bar.
-    if (IsActive(titleId)) {
-        if (MouseReleased()) {
-            m_activeId = -1;
-        } else {
-            w.m_x = MouseX() + m_scrollOffsetX - m_grabX;
-            w.m_y = MouseY() + m_scrollOffsetY - m_grabY;
-        }
+    // Dragging by the title bar moves the window before anything of it is
+    // drawn; the title bar's item takes and ends the hold further down.
+    if (IsActive(titleId) && !MouseReleased()) {
+        w.m_x = MouseX() + m_scrollOffsetX - m_grabX;
+        w.m_y = MouseY() + m_scrollOffsetY - m_grabY;
     }
 
     WindowBody(w);
     TitleBar(w, titleId, name);
     if (!w.m_autoSize) {
-        HorizontalScrollbar(w);
-        VerticalScrollbar(w);
+        Scrollbar(w, Axis::Horizontal);
+        Scrollbar(w, Axis::Vertical);
         ResizeHandle(w);
     }
 
@@ -237,11 +284,11 @@ void Imgui::WindowBody(GuiWindow& w) {
                 activated = true;
             }
         }
-        if (!activated && &w == m_activeWindow.Get() && !w.m_autoSize && g_input) {
+        if (!activated && &w == m_activeWindow.Get() && !w.m_autoSize) {
             const float d = static_cast<float>(S.wheelStep) / static_cast<float>(std::max(w.m_contentHeight, 1));
-            if (g_input->m_wheelDown)
+            if (m_io.wheelDown)
                 w.m_scrollY = std::min(w.m_scrollY + d, 1.0f);
-            else if (g_input->m_wheelUp)
+            else if (m_io.wheelUp)
                 w.m_scrollY = std::max(w.m_scrollY - d, 0.0f);
         }
     }
@@ -264,98 +311,56 @@ void Imgui::TitleBar(GuiWindow& w, int32_t id, const std::string& name) {
     w.m_minimised = false;
     const int32_t state = Button(minimised ? "+" : "-", S.buttonPadding);
     w.m_minimised = state == kClicked ? !minimised : minimised;
-    if (state != kIdle) return;
 
-    if (HitTest(w.m_x, w.m_y, w.m_width, S.titleHeight) && MousePressed() && active) {
-        if (g_input && g_input->m_doubleClicked) w.m_minimised = !w.m_minimised;
-        m_activeId = id;
+    // The bar beside the button drags the window; a double click on it
+    // toggles the minimised state.
+    const bool overBar = state == kIdle && HitTest(w.m_x, w.m_y, w.m_width, S.titleHeight);
+    if (ItemBehavior(id, overBar).pressed) {
+        if (m_io.doubleClicked) w.m_minimised = !w.m_minimised;
         m_grabX = MouseX() + m_scrollOffsetX - w.m_x;
         m_grabY = MouseY() + m_scrollOffsetY - w.m_y;
     }
 }
 
-void Imgui::HorizontalScrollbar(GuiWindow& w) {
+void Imgui::Scrollbar(GuiWindow& w, Axis axis) {
     if (w.m_minimised || w.m_locked) return;
-    const int32_t W = w.m_width - 1;
-    const float ratio = static_cast<float>(W) / static_cast<float>(std::max(w.m_contentWidth, 1));
+    const bool vertical = axis == Axis::Vertical;
+    float& scroll = vertical ? w.m_scrollY : w.m_scrollX;
+    // The track's length, and the length of content it stands for.
+    const int32_t L = vertical ? w.m_height - S.titleHeight : w.m_width - 1;
+    int32_t content = std::max(w.m_contentWidth, 1);
+    if (vertical) content = w.m_contentHeight < S.titleHeight + 1 ? 1 : w.m_contentHeight - S.titleHeight;
+    const float ratio = static_cast<float>(L) / static_cast<float>(content);
     if (ratio >= 1.0f) {
-        w.m_scrollX = 0.0f;
+        scroll = 0.0f;
         return;
     }
     if (&w != m_activeWindow.Get()) return;
 
-    const int32_t x0 = w.m_x + 1;
-    const int32_t top = w.m_y - w.m_height;
+    // Positions along the bar grow with the scroll: rightwards, or downwards
+    // as negated y. `across` is the bar's top, or its left edge.
     const int32_t size = S.scrollbarSize;
-    const int32_t B = static_cast<int32_t>(static_cast<float>(W) * ratio);
-    const int32_t t = static_cast<int32_t>(static_cast<float>(x0) + static_cast<float>(W - B) * w.m_scrollX);
-    const int32_t mx = MouseX() + m_scrollOffsetX;
+    const int32_t across = vertical ? w.m_x + w.m_width : w.m_y - w.m_height;
+    const int32_t start = vertical ? -(w.m_y - S.titleHeight) : w.m_x + 1;
+    const int32_t B = static_cast<int32_t>(static_cast<float>(L) * ratio);
+    const int32_t thumbStart = static_cast<int32_t>(static_cast<float>(start) + static_cast<float>(L - B) * scroll);
+    const int32_t mouse = vertical ? -(MouseY() + m_scrollOffsetY) : MouseX() + m_scrollOffsetX;
+    auto span = [&](int32_t from, int32_t length) {
+        return vertical ? GuiRect{across, -from, size, length} : GuiRect{from, across, length, size};
+    };
+    const GuiRect trackRect = span(start, L);
+    const GuiRect thumbRect = span(thumbStart, B);
+    int32_t& grab = vertical ? m_grabY : m_grabX;
 
-    GuiColor track = S.track;
-    if (HitTest(x0, top, W, size)) {
-        track = S.trackHover;
-        if (MousePressed()) {
-            m_activeId = kHScrollbarId;
-            // A press on the bare track centres the thumb on the mouse.
-            m_grabX = HitTest(t, top, B, size) ? mx - t : B / 2;
-        }
-    }
-    GuiColor thumb = S.knob;
-    if (IsActive(kHScrollbarId)) {
-        thumb = S.knobDragged;
-        if (MouseReleased()) {
-            m_activeId = -1;
-        } else {
-            const float f = static_cast<float>(mx - m_grabX - x0) / static_cast<float>(W - B);
-            w.m_scrollX = std::clamp(f, 0.0f, 1.0f);
-        }
-    }
-    gui::FillRect(x0, top, W, size, track);
-    gui::OutlineRect(x0, top, W, size, S.trackOutline);
-    gui::FillRect(t, top, B, size, thumb);
-    gui::OutlineRect(t, top, B, size, S.outline);
-}
+    const ItemResult r = ItemBehavior(vertical ? kVScrollbarId : kHScrollbarId, trackRect);
+    // A press on the bare track centres the thumb on the mouse.
+    if (r.pressed) grab = HitTest(thumbRect) ? mouse - thumbStart : B / 2;
+    if (r.held) scroll = std::clamp(static_cast<float>(mouse - grab - start) / static_cast<float>(L - B), 0.0f, 1.0f);
 
-void Imgui::VerticalScrollbar(GuiWindow& w) {
-    if (w.m_minimised || w.m_locked) return;
-    const int32_t b = w.m_height - S.titleHeight;
-    const int32_t divisor = w.m_contentHeight < S.titleHeight + 1 ? 1 : w.m_contentHeight - S.titleHeight;
-    const float ratio = static_cast<float>(b) / static_cast<float>(divisor);
-    if (ratio >= 1.0f) {
-        w.m_scrollY = 0.0f;
-        return;
-    }
-    if (&w != m_activeWindow.Get()) return;
-
-    const int32_t x0 = w.m_x + w.m_width;
-    const int32_t T = w.m_y - S.titleHeight;
-    const int32_t size = S.scrollbarSize;
-    const int32_t B = static_cast<int32_t>(static_cast<float>(b) * ratio);
-    const int32_t o = static_cast<int32_t>(static_cast<float>(T) + static_cast<float>(B - b) * w.m_scrollY);
-    const int32_t my = MouseY() + m_scrollOffsetY;
-
-    GuiColor track = S.track;
-    if (HitTest(x0, T, size, b)) {
-        track = S.trackHover;
-        if (MousePressed()) {
-            m_activeId = kVScrollbarId;
-            m_grabY = HitTest(x0, o, size, B) ? o - my : B / 2;
-        }
-    }
-    GuiColor thumb = S.knob;
-    if (IsActive(kVScrollbarId)) {
-        thumb = S.knobDragged;
-        if (MouseReleased()) {
-            m_activeId = -1;
-        } else {
-            const float f = static_cast<float>(my - T + m_grabY) / static_cast<float>(B - b);
-            w.m_scrollY = std::clamp(f, 0.0f, 1.0f);
-        }
-    }
-    gui::FillRect(x0, T, size, b, track);
-    gui::OutlineRect(x0, T, size, b, S.trackOutline);
-    gui::FillRect(x0, o, size, B, thumb);
-    gui::OutlineRect(x0, o, size, B, S.outline);
+    gui::FillRect(trackRect.x, trackRect.top, trackRect.w, trackRect.h, r.hovered ? S.trackHover : S.track);
+    gui::OutlineRect(trackRect.x, trackRect.top, trackRect.w, trackRect.h, S.trackOutline);
+    gui::FillRect(thumbRect.x, thumbRect.top, thumbRect.w, thumbRect.h, r.Down() ? S.knobDragged : S.knob);
+    gui::OutlineRect(thumbRect.x, thumbRect.top, thumbRect.w, thumbRect.h, S.outline);
 }
 
 void Imgui::ResizeHandle(GuiWindow& w) {
@@ -366,29 +371,20 @@ void Imgui::ResizeHandle(GuiWindow& w) {
     const int32_t mx = MouseX() + m_scrollOffsetX;
     const int32_t my = MouseY() + m_scrollOffsetY;
 
-    GuiColor colour = S.knob;
-    if (HitTest(cx, cy, size, size)) {
-        colour = S.buttonHover;
-        if (MousePressed()) {
-            m_activeId = kResizeHandleId;
-            m_resizeGrabX = mx - cx;
-            m_resizeGrabY = my - cy;
-        }
+    const ItemResult r = ItemBehavior(kResizeHandleId, GuiRect{cx, cy, size, size});
+    if (r.pressed) {
+        m_resizeGrabX = mx - cx;
+        m_resizeGrabY = my - cy;
     }
-    const bool dragging = IsActive(kResizeHandleId);
-    if (dragging) {
-        colour = S.buttonHeld;
-        if (MouseReleased()) {
-            m_activeId = -1;
-        } else {
-            w.m_width = std::max(mx - w.m_x - m_resizeGrabX, w.m_titleMinWidth + 12);
-            w.m_height = std::max(w.m_y + m_resizeGrabY - my, S.minWindowHeight);
-        }
+    if (r.held) {
+        w.m_width = std::max(mx - w.m_x - m_resizeGrabX, w.m_titleMinWidth + 12);
+        w.m_height = std::max(w.m_y + m_resizeGrabY - my, S.minWindowHeight);
     }
+    const GuiColor colour = r.Down() ? S.buttonHeld : r.hovered ? S.buttonHover : S.knob;
     gui::FillRect(cx, cy, size, size, colour);
     gui::OutlineRect(cx, cy, size, size, S.outline);
     gui::Line(static_cast<float>(cx + 2), static_cast<float>(cy - 10), static_cast<float>(cx + 10),
-              static_cast<float>(cy - 2), S.text, dragging ? 0.85f : 0.5f);
+              static_cast<float>(cy - 2), S.text, r.Down() ? 0.85f : 0.5f);
 }
 
 // --------------------------------------------------------------------- layout
@@ -483,7 +479,7 @@ void Imgui::SetScrollY(float fraction) {
 }
 
 void Imgui::FocusWidget(int32_t id) {
-    m_activeId = id;
+    SetActive(id);
     m_activeWindow = m_currentWindow;
 }
 
@@ -491,6 +487,7 @@ void Imgui::EndFrame() {
     // A window a failed script left open must not carry its matrix, scissor
     // and shader bracket into the next frame.
     if (m_currentWindow) End();
+    m_frameInputTaken = false;
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         GuiWindow& w = *it->second;
         if (w.m_framesSinceBegin > 1) {

@@ -27,8 +27,65 @@ class gmTableObject;
 
 namespace velm {
 
+class Input;
 class LineGraph;
 class CubicSpline2d;
+
+// A GUI rectangle: top-left corner (x, top) and size.
+struct GuiRect {
+    int32_t x = 0;
+    int32_t top = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+};
+
+// The keys the GUI reads (the text input's editing keys).
+enum class GuiKey : int32_t { Left, Right, Delete, Backspace, Home, End, Count };
+constexpr int32_t kGuiKeyCount = static_cast<int32_t>(GuiKey::Count);
+
+// Everything the GUI reads of the devices in one frame, taken once at the
+// frame's start; tests fill one in directly.
+struct GuiInput {
+    int32_t mouseX = 0;  // window pixels, y up
+    int32_t mouseY = 0;
+    // The left button: down now, went down this frame, went up this frame.
+    bool mouseDown = false;
+    bool mousePressed = false;
+    bool mouseReleased = false;
+    bool doubleClicked = false;
+    bool wheelUp = false;
+    bool wheelDown = false;
+    char typedChar = 0;  // 0: none this frame
+    bool keyDown[kGuiKeyCount] = {};
+    bool keyPressed[kGuiKeyCount] = {};  // went down this frame
+
+    bool KeyDown(GuiKey k) const { return keyDown[static_cast<int32_t>(k)]; }
+    bool KeyPressed(GuiKey k) const { return keyPressed[static_cast<int32_t>(k)]; }
+};
+
+// This frame's GUI input from the devices; all idle without them.
+GuiInput ReadGuiInput(const Input* input);
+
+// What the mouse did to one item in this frame.
+struct ItemResult {
+    bool hovered = false;   // the mouse is over it
+    bool pressed = false;   // a press on it took the mouse this frame
+    bool held = false;      // it holds the mouse after this frame's edges
+    bool released = false;  // its hold ended this frame
+    bool clicked = false;   // released over it
+    // Held at some point of this frame: what items draw as held.
+    bool Down() const { return held || released; }
+};
+
+// How an item takes and gives back the mouse.
+enum ItemFlags : uint32_t {
+    kItemDefault = 0,
+    // A press counts in a window that is not the active one too.
+    kItemAnyWindow = 1u << 0,
+    // The hold outlasts the release until another item or window takes the
+    // mouse (the text input keeps the keyboard this way).
+    kItemStaysActive = 1u << 1,
+};
 
 // One window's persistent record, kept by name.
 class GuiWindow : public HandledObj<GuiWindow> {
@@ -100,6 +157,13 @@ public:
     // focuses its text input this way).
     void FocusWidget(int32_t id);
 
+    // The input items read in this frame: from g_input, or the given one.
+    // Without a call the first Begin after EndFrame takes it from g_input,
+    // which changes only between frames.
+    void BeginFrame();
+    void BeginFrame(const GuiInput& input);
+    const GuiInput& FrameInput() const { return m_io; }
+
     // Once per frame after rendering: a window left open is ended; windows
     // not begun in the frame just drawn lose the active status, and are
     // forgotten after 10000 frames.
@@ -148,8 +212,16 @@ public:
     // Whether the mouse (brought into the window's content space) lies in
     // the rectangle and in the clip rectangle; never in a locked window.
     bool HitTest(int32_t x, int32_t top, int32_t w, int32_t h) const;
+    bool HitTest(const GuiRect& r) const { return HitTest(r.x, r.top, r.w, r.h); }
     // The current window is the active one and `id` holds the mouse there.
     bool IsActive(int32_t id) const;
+    // The one press/hold/release logic of every item: a press over the item
+    // (in the active window unless kItemAnyWindow) makes `id` hold the mouse;
+    // the release, wherever the mouse is, ends the hold (not with
+    // kItemStaysActive). Where the item is more than a rectangle the caller
+    // says whether the mouse is over it.
+    ItemResult ItemBehavior(int32_t id, const GuiRect& rect, uint32_t flags = kItemDefault);
+    ItemResult ItemBehavior(int32_t id, bool hovered, uint32_t flags = kItemDefault);
     // The item just drawn took w x h at the cursor.
     void Advance(int32_t w, int32_t h);
     // Back to the indented left margin.
@@ -196,13 +268,16 @@ public:
     Font m_font;
 
 private:
+    // The only writers of m_activeId besides ItemBehavior.
+    void SetActive(int32_t id) { m_activeId = id; }
+    void ClearActive() { m_activeId = -1; }
     StrongHandle<GuiWindow> FindOrCreateWindow(const std::string& name);
     void ActivateWindow(GuiWindow* window);
     void ClipToScreen();
     void WindowBody(GuiWindow& w);
     void TitleBar(GuiWindow& w, int32_t id, const std::string& name);
-    void HorizontalScrollbar(GuiWindow& w);
-    void VerticalScrollbar(GuiWindow& w);
+    enum class Axis { Horizontal, Vertical };
+    void Scrollbar(GuiWindow& w, Axis axis);
     void ResizeHandle(GuiWindow& w);
     float SliderBar(int32_t id, float fraction);
     // A 150 x 16 bar filled by the fraction, with text on it; then the next line.
@@ -210,6 +285,8 @@ private:
     // Seconds on the text input's clock since its first reading.
     double TextClock();
 
+    GuiInput m_io;
+    bool m_frameInputTaken = false;  // m_io holds this frame's input
     std::function<double()> m_clock;
     bool m_clockStarted = false;
     double m_clockStart = 0.0;

@@ -11,45 +11,14 @@
 #include "gui/imgui.h"
 #include "render/cubic_spline2d.h"
 #include "render/line_graph.h"
-#include "script/machine.h"
-#include "script/operators.h"
-#include "script/string_object.h"
-#include "script/table_object.h"
+#include "script/api.h"
+#include "script/lib/sorted_keys.h"
 
 namespace velm {
 
 namespace {
 
 const GuiStyle& S = kGuiStyle;
-
-// Saved tables' key order: type id first; ints, floats and strings by value
-// (strings byte by byte, a prefix first); other keys of one type never swap.
-bool KeyLess(const gmVariable& a, const gmVariable& b) {
-    if (a.m_type != b.m_type) return a.m_type < b.m_type;
-    switch (a.m_type) {
-    case GM_INT: return a.m_int < b.m_int;
-    case GM_FLOAT: return a.m_float < b.m_float;
-    case GM_STRING: {
-        const gmStringObject* x = a.GetStringObject();
-        const gmStringObject* y = b.GetStringObject();
-        const int n = std::min(x->GetLength(), y->GetLength());
-        const int c = std::memcmp(x->GetString(), y->GetString(), static_cast<size_t>(n));
-        return c != 0 ? c < 0 : x->GetLength() < y->GetLength();
-    }
-    default: return true;
-    }
-}
-
-std::vector<gmVariable> SortedKeys(const gmTableObject* table) {
-    std::vector<gmVariable> keys;
-    int pos = GM_TABLE_ITER_START;
-    gmVariable key;
-    while (table->Iterate(pos, &key, nullptr)) keys.push_back(key);
-    for (size_t i = 0; i + 1 < keys.size(); ++i)
-        for (size_t j = i + 1; j < keys.size(); ++j)
-            if (!KeyLess(keys[i], keys[j])) std::swap(keys[i], keys[j]);
-    return keys;
-}
 
 // The display text of a value as it fits a 256-byte buffer.
 std::string DisplayText(gmMachine* machine, const gmVariable& v) {
@@ -65,7 +34,7 @@ void Imgui::DisplayTable(gmMachine* machine, gmTableObject* table, TableViewStat
     if (Inert() || !table || depth >= state.Length()) return;
     // Dots after the key line up the values of one level.
     const int32_t pad = 64 - 2 * depth;
-    const std::vector<gmVariable> keys = SortedKeys(table);
+    const std::vector<gmVariable> keys = gmSortedKeys(table);
     for (size_t k = 0; k < keys.size(); ++k) {
         const int32_t i = static_cast<int32_t>(k);
         const gmVariable value = table->Get(keys[k]);
@@ -154,31 +123,38 @@ void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int
         gui::Line(a.x, a.y, b.x, b.y, S.text, 0.3f);
     }
 
-    int32_t selected = -1;
-    for (int32_t k = 0; k < spline.NumControlPts(); ++k) {
+    // The point under the mouse, the first of overlapping ones, takes a press;
+    // while held it follows the mouse and is shown with its coordinates. A
+    // spline without points takes no input.
+    auto pointBox = [&](int32_t k) {
         const Vec2 p = toScreen(spline.m_points[static_cast<size_t>(k)]);
-        const int32_t N = static_cast<int32_t>(p.x), O = static_cast<int32_t>(p.y);
-        const bool pointHovered = HitTest(N - 7, O + 7, 14, 14);
-        if (IsActive(id))
-            selected = m_grabX;
-        else if (selected == -1 && pointHovered)
-            selected = k;
+        return GuiRect{static_cast<int32_t>(p.x) - 7, static_cast<int32_t>(p.y) + 7, 14, 14};
+    };
+    const int32_t count = spline.NumControlPts();
+    int32_t hoveredPoint = -1;
+    for (int32_t k = 0; k < count && hoveredPoint < 0; ++k)
+        if (HitTest(pointBox(k))) hoveredPoint = k;
+    const bool wasHeld = IsActive(id);
+    const int32_t heldPoint = m_grabX;
+    ItemResult r;
+    if (count > 0) r = ItemBehavior(id, hoveredPoint >= 0, kItemAnyWindow);
+    // A press while a point is held (its release went unseen) changes nothing.
+    if (r.pressed && !wasHeld) m_grabX = hoveredPoint;
+    const int32_t selected = wasHeld && count > 0 ? heldPoint : hoveredPoint;
+
+    for (int32_t k = 0; k < count; ++k) {
+        const GuiRect b = pointBox(k);
         if (hovered) {
-            GuiColor box = pointHovered ? GuiColor{1.0f, 0.7f, 0.0f} : GuiColor{1.0f, 0.0f, 0.0f};
-            if (IsActive(id) && k == m_grabX) box = S.text;
-            gui::OutlineRect(N - 7, O + 7, 14, 14, box);
+            GuiColor box = HitTest(b) ? GuiColor{1.0f, 0.7f, 0.0f} : GuiColor{1.0f, 0.0f, 0.0f};
+            // In the release frame only a held first point still shows as held.
+            if (wasHeld && k == heldPoint && (r.held || k == 0)) box = S.text;
+            gui::OutlineRect(b.x, b.top, b.w, b.h, box);
         }
+        const Vec2 p = toScreen(spline.m_points[static_cast<size_t>(k)]);
         gui::FillCircle(p.x, p.y, 2.0f, S.text);
-        if (IsActive(id)) {
-            if (MouseReleased())
-                m_activeId = -1;
-            else if (k == m_grabX)
-                spline.m_points[static_cast<size_t>(k)] = mouseSpline;
-        } else if (pointHovered && MousePressed()) {
-            m_activeId = id;
-            m_grabX = k;
-        }
     }
+    if (wasHeld && r.held && heldPoint >= 0 && heldPoint < count)
+        spline.m_points[static_cast<size_t>(heldPoint)] = mouseSpline;
 
     Advance(W, H + 4);
     NewLine();

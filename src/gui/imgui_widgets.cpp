@@ -9,7 +9,6 @@
 #include "gui/color_convert.h"
 #include "gui/gui_draw.h"
 #include "gui/imgui.h"
-#include "platform/input.h"
 
 namespace velm {
 
@@ -36,22 +35,15 @@ int32_t Imgui::Button(const char* text, int32_t padding) {
     const int32_t w = S.charWidth * static_cast<int32_t>(std::strlen(text)) + 2 * padding;
     const int32_t h = 2 * padding + 12;
 
+    // A press dragged off the button and released is cancelled.
+    const ItemResult r = ItemBehavior(id, GuiRect{x, y, w, h});
     int32_t state = kIdle;
     GuiColor colour = S.button;
-    if (HitTest(x, y, w, h)) {
+    if (r.hovered) {
         colour = S.buttonHover;
-        state = kHover;
-        if (MousePressed()) {
-            if (IsWindowActive()) m_activeId = id;
-        } else if (MouseReleased() && IsActive(id)) {
-            state = kClicked;
-            m_activeId = -1;
-        }
-    } else if (MouseReleased() && IsActive(id)) {
-        // A press dragged off the button is cancelled.
-        m_activeId = -1;
+        state = r.clicked ? kClicked : kHover;
     }
-    if (IsActive(id)) {
+    if (r.held) {
         colour = S.buttonHeld;
         state = kHeld;
     }
@@ -99,16 +91,9 @@ float Imgui::SliderBar(int32_t id, float fraction) {
     const int32_t L = x + S.knobWidth / 2;
     const int32_t R = x + wd - S.knobWidth / 2;
 
-    GuiColor track = S.track;
-    GuiColor knob = S.knob;
-    if (HitTest(x, y, wd, S.sliderHeight)) {
-        track = S.trackHover;
-        if (MousePressed() && IsWindowActive()) m_activeId = id;
-    }
-    if (IsActive(id)) {
-        if (MouseReleased()) m_activeId = -1;
-        knob = S.knobDragged;
-    }
+    const ItemResult r = ItemBehavior(id, GuiRect{x, y, wd, S.sliderHeight});
+    const GuiColor track = r.hovered ? S.trackHover : S.track;
+    const GuiColor knob = r.Down() ? S.knobDragged : S.knob;
     gui::FillRect(x, y, wd, S.sliderHeight, track);
     gui::OutlineRect(x, y, wd, S.sliderHeight, S.trackOutline);
 
@@ -120,7 +105,7 @@ float Imgui::SliderBar(int32_t id, float fraction) {
     Advance(wd, S.lineHeight);
     NewLine();
     // The value follows the mouse while held; the release frame leaves it.
-    if (!IsActive(id)) return fraction;
+    if (!r.held) return fraction;
     const float t = static_cast<float>(MouseX() + m_scrollOffsetX - L) / static_cast<float>(R - L);
     return std::clamp(t, 0.0f, 1.0f);
 }
@@ -306,28 +291,27 @@ int32_t Imgui::TextInput(const char* label, std::string& text, int32_t width) {
     const int32_t x = m_cursorX, y = m_cursorY;
     TextEdit edit{text, (width - 4) / S.charWidth, m_grabX, m_grabY};
 
-    if (IsActive(id)) {
+    const bool wasActive = IsActive(id);
+    if (wasActive) {
         // The text may have changed since the last frame: bring the view back over it.
         edit.start = std::min(std::max(edit.start, 0), std::max(edit.L() - 1, 0));
         if (edit.L() <= edit.C) edit.start = 0;
         edit.caret = std::min(std::max(edit.caret, edit.start), edit.start + std::min(edit.C - 1, edit.L()));
     }
 
-    GuiColor box = S.track;
+    const ItemResult r = ItemBehavior(id, GuiRect{x, y, width, S.textBoxHeight}, kItemStaysActive);
+    const GuiColor box = r.hovered ? S.trackHover : S.track;
     GuiColor outline = S.outline;
-    if (HitTest(x, y, width, S.textBoxHeight)) {
-        box = S.trackHover;
-        if (MousePressed() && IsWindowActive() && !IsActive(id)) {
-            m_activeId = id;
-            edit.ToEnd();
-            m_keyRepeatTimer = 0.0f;
-        }
+    // A press in the box of an input that has the keyboard already leaves the caret.
+    if (r.pressed && !wasActive) {
+        edit.ToEnd();
+        m_keyRepeatTimer = 0.0f;
     }
 
-    const bool active = IsActive(id);
+    const bool active = r.held;
     if (active) {
         outline = S.text;
-        const char ch = g_input ? g_input->m_typedChar : 0;
+        const char ch = m_io.typedChar;
         if (ch == 13) {
             m_grabX = edit.start;
             m_grabY = edit.caret;
@@ -336,16 +320,16 @@ int32_t Imgui::TextInput(const char* label, std::string& text, int32_t width) {
         if (ch != 0 && ch != 8) {
             edit.text.insert(static_cast<size_t>(std::clamp(edit.caret, 0, edit.L())), 1, ch);
             edit.Right();
-        } else if (g_input) {
+        } else {
             // A key pressed this frame acts at once and waits the delay; a held
             // one acts each time its timer runs out.
-            static const char* const kKeys[] = {"LEFT", "RIGHT", "DELETE", "BACKSPACE"};
+            static const GuiKey kKeys[] = {GuiKey::Left, GuiKey::Right, GuiKey::Delete, GuiKey::Backspace};
             int acted = -1;
             for (int k = 0; k < 4 && acted < 0; ++k) {
-                if (g_input->DidKeyJustGoDown(kKeys[k])) {
+                if (m_io.KeyPressed(kKeys[k])) {
                     m_keyRepeatTimer = S.keyRepeatDelay;
                     acted = k;
-                } else if (g_input->IsKeyDown(kKeys[k])) {
+                } else if (m_io.KeyDown(kKeys[k])) {
                     m_keyRepeatTimer -= dt;
                     if (m_keyRepeatTimer <= 0.0f) {
                         m_keyRepeatTimer = S.keyRepeatPeriod;
@@ -359,9 +343,9 @@ int32_t Imgui::TextInput(const char* label, std::string& text, int32_t width) {
             case 2: edit.Delete(); break;
             case 3: edit.Backspace(); break;
             default:
-                if (g_input->DidKeyJustGoDown("HOME"))
+                if (m_io.KeyPressed(GuiKey::Home))
                     edit.start = edit.caret = 0;
-                else if (g_input->DidKeyJustGoDown("END"))
+                else if (m_io.KeyPressed(GuiKey::End))
                     edit.ToEnd();
                 break;
             }

@@ -16,38 +16,9 @@
 #include <vector>
 
 #include "script/api.h"
+#include "script/lib/sorted_keys.h"
 
 namespace {
-
-// Ascending: type id first; ints, floats and strings by value; other keys of
-// one type keep their order.
-bool KeyLess(const gmVariable& a, const gmVariable& b) {
-    if (a.m_type != b.m_type) return a.m_type < b.m_type;
-    switch (a.m_type) {
-        case GM_INT: return a.m_int < b.m_int;
-        case GM_FLOAT: return a.m_float < b.m_float;
-        case GM_STRING: {
-            const gmStringObject* x = a.GetStringObject();
-            const gmStringObject* y = b.GetStringObject();
-            int n = x->GetLength() < y->GetLength() ? x->GetLength() : y->GetLength();
-            int c = std::memcmp(x->GetString(), y->GetString(), size_t(n));
-            return c != 0 ? c < 0 : x->GetLength() < y->GetLength();
-        }
-        default: return true;
-    }
-}
-
-std::vector<gmVariable> SortedKeys(gmTableObject* table) {
-    std::vector<gmVariable> keys;
-    int pos = GM_TABLE_ITER_START;
-    gmVariable key;
-    while (table->Iterate(pos, &key, nullptr)) keys.push_back(key);
-    // The exchange sort of the table views: key i and j swap unless i < j.
-    for (size_t i = 0; i + 1 < keys.size(); ++i)
-        for (size_t j = i + 1; j < keys.size(); ++j)
-            if (!KeyLess(keys[i], keys[j])) std::swap(keys[i], keys[j]);
-    return keys;
-}
 
 // The words the scanner reserves: such a key cannot stand bare before " = ".
 const char* const kKeywords[] = {
@@ -170,7 +141,7 @@ public:
         // A very deep chain of tables is cut here.
         if (path.size() <= 65) {
             int position = 0;  // the key the reader gives the next positional entry
-            for (const gmVariable& key : SortedKeys(table)) {
+            for (const gmVariable& key : gmSortedKeys(table)) {
                 const gmVariable value = table->Get(key);
                 const bool named = key.m_type == GM_STRING && IsIdentifier(key.GetStringObject());
                 if (key.m_type == GM_FLOAT || (key.m_type == GM_STRING && !named)) {
