@@ -295,7 +295,11 @@ int32_t Imgui::TextInput(const char* label, std::string& text, int32_t width) {
     if (wasActive) {
         // The text may have changed since the last frame: bring the view back over it.
         edit.start = std::min(std::max(edit.start, 0), std::max(edit.L() - 1, 0));
-        if (edit.L() <= edit.C) edit.start = 0;
+        // Only a text shorter than the box shows from its start: at exactly C
+        // characters the caret after the last one needs the view scrolled by
+        // one (as a press puts it), or the next character typed would land
+        // before the last one.
+        if (edit.L() < edit.C) edit.start = 0;
         edit.caret = std::min(std::max(edit.caret, edit.start), edit.start + std::min(edit.C - 1, edit.L()));
     }
 

@@ -589,6 +589,27 @@ TEST_F(TextInputs, ClickShowsTheEndOfALongText) {
     EXPECT_FALSE(s.FindText("_"));
 }
 
+// Typed one character a frame, a text longer than the box keeps every
+// character where it was typed; the view scrolls so the caret stays in the
+// box. Box widths around the overflow point, including a text that starts
+// exactly one short of filling the box.
+TEST_F(TextInputs, TypingPastTheBoxKeepsEveryCharacterInPlace) {
+    for (const std::string& start : {std::string(), std::string("abc"), std::string(23, 'z')}) {
+        std::string text = start;
+        Focus(text);
+        std::string typed;
+        for (int i = 0; i < 80; ++i) {
+            const char c = static_cast<char>('0' + i % 10);
+            typed += c;
+            Type(c);
+            Edit(text);
+            ASSERT_EQ(text, start + typed) << "after " << i + 1 << " characters";
+            EXPECT_EQ(Caret(), static_cast<int>(text.size()));
+            EXPECT_LE(Caret() - Start(), 23) << "the caret stays inside the 24-character box";
+        }
+    }
+}
+
 TEST_F(TextInputs, EditingKeys) {
     std::string text = "abcdef";
     Focus(text);
