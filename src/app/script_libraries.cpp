@@ -3,6 +3,11 @@
 #include "audio/microphone_recorder_bind.h"
 #include "audio/sound_bind.h"
 #include "audio/sound_recorder_bind.h"
+#include "game/island_bind.h"
+#include "game/scenery_functions_bind.h"
+#include "game/scenery_placeholders_bind.h"
+#include "game/tree_bind.h"
+#include "game/tree_bud_bind.h"
 #include "gui/gui_bind.h"
 #include "host/console_bind.h"
 #include "host/debug_bind.h"
@@ -55,8 +60,18 @@ void RegisterScriptLibraries(gmMachine* machine) {
     RegisterCubicSpline2dType(machine);            // 27, type 26
     RegisterParticles2dType(machine);              // 28, type 27
     RegisterFontType(machine);                     // 29, type 28
-    // 30-39: the game's functions and types ("Waves" 29 to "InterestCurve" 37)
-    // take their steps here as they land.
+    // 30-39: the game's step. Types not built yet are placeholders whose
+    // constructors fail, so every id is where scripts expect it.
+    RegisterSceneryFunctions(machine);             // 30 "hermiteCubicSolver", "particlesPushAway"
+    RegisterWavesType(machine);                    // 31, type 29 (placeholder)
+    RegisterIslandType(machine);                   // 32, type 30
+    RegisterTreeType(machine);                     // 33, type 31
+    RegisterTreeBudType(machine);                  // 34, type 32
+    RegisterAuroraType(machine);                   // 35, type 33 (placeholder)
+    RegisterWaterRipplesType(machine);             // 36, type 34 (placeholder)
+    RegisterStarsType(machine);                    // 37, type 35 (placeholder)
+    RegisterLanternType(machine);                  // 38, type 36 (placeholder)
+    RegisterInterestCurveType(machine);            // 39, type 37 (placeholder)
 }
 
 }  // namespace velm
