@@ -177,10 +177,9 @@ void Island::Touch(Vec2 position, Vec2 velocity, const SceneryRandom& random) {
         const float dx = n.x - position.x, dy = n.y - position.y;
         if (dx * dx + dy * dy >= kTouchRadius * kTouchRadius) continue;
         if (speed > 2.0f) {
-            m_particles->m_pos = {n.x, n.y};
             m_particles->m_angle = kUp;
             m_particles->m_speed = std::sqrt(speed) * 15.0f;
-            m_particles->Emit(1, random.Source());
+            EmitAt(*m_particles, n, 1, random);
         }
         m_rustle.Raise(target, 0.05f, pan);
         n.x += velocity.x;

@@ -28,4 +28,15 @@ private:
     gmMachine* m_machine;
 };
 
+// Emits n particles at node from `effect` when its pool has room for them, so
+// the scenery's pools hold at most the count they were made for (a full pool
+// would otherwise grow, allocating in the middle of a frame). False when full.
+template <class Node>
+bool EmitAt(Particles2d& effect, const Node& node, int32_t n, const SceneryRandom& random) {
+    if (effect.m_count + n > effect.m_capacity) return false;
+    effect.m_pos = {node.x, node.y};
+    effect.Emit(n, random.Source());
+    return true;
+}
+
 }  // namespace velm

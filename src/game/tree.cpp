@@ -179,8 +179,7 @@ void Tree::ExplodeLeaveParticles(const SceneryRandom& random) {
     m_particles->m_speed = 180.0f;
     for (const Leaf& leaf : m_leaves) {
         const ConstraintNode& n = m_skeleton.m_nodes[leaf.node];
-        m_particles->m_pos = {n.x, n.y};
-        m_particles->Emit(2, random.Source());
+        if (!EmitAt(*m_particles, n, 2, random)) break;
     }
 }
 
@@ -202,10 +201,9 @@ void Tree::Touch(Vec2 position, Vec2 velocity, const SceneryRandom& random) {
         n.x += v.x;
         n.y += v.y;
         if (speed > 8.0f) {
-            m_particles->m_pos = {n.x, n.y};
             m_particles->m_angle = angle;
             m_particles->m_speed = std::sqrt(speed) * 25.0f;
-            m_particles->Emit(1, random.Source());
+            EmitAt(*m_particles, n, 1, random);
         }
     }
 }

@@ -187,6 +187,15 @@ TEST_F(IslandTest, SpeedSixteenEmitsAtSixty) {
     EXPECT_GT(island->m_particles->m_count, 0);
 }
 
+TEST_F(IslandTest, ParticlePoolHoldsAtMostItsSize) {
+    // Back and forth, so the grass stays under the touches.
+    for (int i = 0; i < 800; ++i) {
+        island->Touch(Node(5 * ((i / 2) % 20) + 3), {i % 2 ? -3.0f : 3.0f, 0.0f}, Random());
+    }
+    EXPECT_EQ(island->m_particles->m_count, 1024);
+    EXPECT_EQ(island->m_particles->m_capacity, 1024);
+}
+
 TEST_F(IslandTest, TouchOutsideTheBoxIsIgnored) {
     const std::vector<ConstraintNode> before = island->m_skeleton.m_nodes;
     island->Touch({40.5f, 10.0f}, {5.0f, 5.0f}, Random());

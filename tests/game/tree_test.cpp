@@ -262,6 +262,14 @@ TEST_F(TreeTest, WindExplodeAndRandomLeaf) {
     EXPECT_EQ(tree->m_particles->m_speed, 180.0f);
     EXPECT_EQ(tree->m_particles->m_angle, 1.570795f);
 
+    // The pool holds at most its 6000: a full pool takes no more (it does not grow).
+    for (int i = 0; i < 3; ++i) tree->ExplodeLeaveParticles(Random());
+    EXPECT_EQ(tree->m_particles->m_count, 6000 - 6000 % 2);
+    EXPECT_EQ(tree->m_particles->m_capacity, 6000);
+    tree->Touch(Node(tree->m_leaves[10].node), {400.0f, 0.0f}, Random());
+    EXPECT_EQ(tree->m_particles->m_count, 6000);
+    EXPECT_EQ(tree->m_particles->m_capacity, 6000);
+
     gmSrand(machine.get(), 5);
     ReferenceRandom r(5);
     for (int i = 0; i < 20; ++i) {
