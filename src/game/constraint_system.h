@@ -18,8 +18,8 @@ struct ConstraintNode {
 struct Constraint {
     static constexpr uint32_t kNoParent = 0xFFFFFFFFu;
 
-    uint32_t nodeA = 0;  // nearer the root
-    uint32_t nodeB = 0;  // further out
+    uint32_t nodeA = 0;           // nearer the root
+    uint32_t nodeB = 0;           // further out
     uint32_t parent = kNoParent;  // whose direction restAngle is relative to; none: absolute
     float restLength = 0.0f;
     float restAngle = 0.0f;  // radians

@@ -86,9 +86,9 @@ void Island::BuildBlades(const SceneryRandom& random) {
     const float first = kBladeHalfWidth - rx, last = rx - kBladeHalfWidth;
     for (int32_t i = 0; i < m_bladeCount; ++i) {
         // A lone blade stands in the middle (spreading over no gaps would divide by zero).
-        const float x = m_bladeCount == 1 ? 0.0f
-                                          : first + (static_cast<float>(i) / static_cast<float>(m_bladeCount - 1)) *
-                                                        (last - first);
+        const float x = m_bladeCount == 1
+                            ? 0.0f
+                            : first + (static_cast<float>(i) / static_cast<float>(m_bladeCount - 1)) * (last - first);
         const float height = m_minGrassHeight + (m_maxGrassHeight - m_minGrassHeight) * random.Fraction();
         const float lean = random.Fraction() * 10.0f - 5.0f;
         const size_t v = static_cast<size_t>(i) * kVerticesPerBlade;
@@ -157,7 +157,9 @@ void Island::Draw() {
     DrawFilledAndOutlined(*m_grassVbo, *m_triangleIndices, *m_outlineIndices);
 }
 
-void Island::DrawParticles() { m_particles->Draw(); }
+void Island::DrawParticles() {
+    m_particles->Draw();
+}
 
 void Island::DrawBoundingBox() const {
     DrawRectWire(m_boundsMin, {m_boundsMax.x - m_boundsMin.x, m_boundsMax.y - m_boundsMin.y});

@@ -71,6 +71,8 @@ const EngineType kIslandType = {"Island", NewIsland, kIslandMethods, gmCountOf(k
 
 }  // namespace
 
-void RegisterIslandType(gmMachine* machine) { RegisterEngineType<Island>(machine, kIslandType); }
+void RegisterIslandType(gmMachine* machine) {
+    RegisterEngineType<Island>(machine, kIslandType);
+}
 
 }  // namespace velm

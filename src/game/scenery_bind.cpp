@@ -2,10 +2,9 @@
 
 namespace velm {
 
-bool CheckSceneryIndex(gmThread* t, int param, size_t count, const char* what, int* out) {
-    if (!gmCheckInt(t, param, out)) return false;
-    if (*out >= 0 && static_cast<size_t>(*out) < count) return true;
-    gmLog(t->GetMachine(), "%s index %d is outside 0..%d", what, *out, static_cast<int>(count) - 1);
+bool CheckIndexInRange(gmThread* t, int index, size_t count, const char* what) {
+    if (index >= 0 && static_cast<size_t>(index) < count) return true;
+    gmLog(t->GetMachine(), "%s index %d is outside 0..%d", what, index, static_cast<int>(count) - 1);
     return false;
 }
 

@@ -7,12 +7,14 @@ namespace velm {
 ElementBuffer::ElementBuffer(const std::vector<uint32_t>& indices) : m_count(static_cast<int32_t>(indices.size())) {
     glGenBuffers(1, &m_glId);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_glId);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-ElementBuffer::~ElementBuffer() { glDeleteBuffers(1, &m_glId); }
+ElementBuffer::~ElementBuffer() {
+    glDeleteBuffers(1, &m_glId);
+}
 
 void ElementBuffer::Draw(uint32_t mode) const {
     if (m_count == 0) return;

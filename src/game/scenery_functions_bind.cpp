@@ -40,6 +40,8 @@ const gmFunctionEntry kSceneryFunctions[] = {
 
 }  // namespace
 
-void RegisterSceneryFunctions(gmMachine* machine) { gmAddLibrary(machine, nullptr, kSceneryFunctions); }
+void RegisterSceneryFunctions(gmMachine* machine) {
+    gmAddLibrary(machine, nullptr, kSceneryFunctions);
+}
 
 }  // namespace velm

@@ -18,9 +18,7 @@ public:
     void Seed(uint32_t seed) const { gmSrand(m_machine, seed); }
     // The same draws for a particle system's emissions.
     RandomSource Source() const {
-        return {[](void* machine) {
-                    return static_cast<float>(gmRand(static_cast<gmMachine*>(machine))) / 32767.0f;
-                },
+        return {[](void* machine) { return static_cast<float>(gmRand(static_cast<gmMachine*>(machine))) / 32767.0f; },
                 m_machine};
     }
 

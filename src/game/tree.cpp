@@ -103,8 +103,7 @@ void Tree::Grow(int32_t level, uint32_t parentConstraint, uint32_t node, const S
     for (int32_t u = 0; u < 3; ++u) {
         const ConstraintNode from = m_skeleton.m_nodes[node];
         const float length = (random.Fraction() * 40.0f + 40.0f) * static_cast<float>(level) / 7.0f;
-        const float relative =
-            m_noise.Get(static_cast<float>(u) / 3.0f, static_cast<float>(level) / 7.0f) * kPi;
+        const float relative = m_noise.Get(static_cast<float>(u) / 3.0f, static_cast<float>(level) / 7.0f) * kPi;
         const float angle = parentAngle + relative;
         const ConstraintNode child{from.x + length * std::cos(angle), from.y + length * std::sin(angle), 0.0f};
         const uint32_t childIndex = static_cast<uint32_t>(m_skeleton.m_nodes.size());
@@ -157,7 +156,9 @@ void Tree::Update(float dt, const SceneryRandom& random) {
     m_rustle.Fade(0.07f);
 }
 
-void Tree::Draw() { DrawFilledAndOutlined(*m_branchVbo, *m_triangleIndices, *m_outlineIndices); }
+void Tree::Draw() {
+    DrawFilledAndOutlined(*m_branchVbo, *m_triangleIndices, *m_outlineIndices);
+}
 
 void Tree::DrawLeaves() {
     if (m_leafPositions.empty()) return;
@@ -166,9 +167,13 @@ void Tree::DrawLeaves() {
     m_leafVbo->Unbind();
 }
 
-void Tree::DrawParticles() { m_particles->Draw(); }
+void Tree::DrawParticles() {
+    m_particles->Draw();
+}
 
-void Tree::DrawDebug() const { m_skeleton.DrawDebug(); }
+void Tree::DrawDebug() const {
+    m_skeleton.DrawDebug();
+}
 
 void Tree::DrawLeavesBoundingBox() const {
     DrawRectWire(m_boundsMin, {m_boundsMax.x - m_boundsMin.x, m_boundsMax.y - m_boundsMin.y});
@@ -208,7 +213,9 @@ void Tree::Touch(Vec2 position, Vec2 velocity, const SceneryRandom& random) {
     }
 }
 
-void Tree::PulsateWind(float x) { m_skeleton.m_nodes[2].x = x; }
+void Tree::PulsateWind(float x) {
+    m_skeleton.m_nodes[2].x = x;
+}
 
 const Tree::Leaf& Tree::RandomLeaf(const SceneryRandom& random) const {
     const auto k = static_cast<size_t>(random.Fraction() * static_cast<float>(m_leaves.size() - 1));

@@ -77,7 +77,8 @@ int PulsateWind(gmThread* t, Tree* tree) {
 
 int GetNodePos(gmThread* t, Tree* tree) {
     int i;
-    if (!gmCheckNumParams(t, 1) || !CheckSceneryIndex(t, 0, tree->m_skeleton.m_nodes.size(), "node", &i)) {
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
+        !CheckIndexInRange(t, i, tree->m_skeleton.m_nodes.size(), "node")) {
         return GM_EXCEPTION;
     }
     const ConstraintNode& n = tree->m_skeleton.m_nodes[static_cast<size_t>(i)];
@@ -88,8 +89,8 @@ int GetNodePos(gmThread* t, Tree* tree) {
 int SetNodePos(gmThread* t, Tree* tree) {
     int i;
     Vec2 p;
-    if (!gmCheckNumParams(t, 2) || !CheckSceneryIndex(t, 0, tree->m_skeleton.m_nodes.size(), "node", &i) ||
-        !gmCheckV2(t, 1, &p)) {
+    if (!gmCheckNumParams(t, 2) || !gmCheckInt(t, 0, &i) ||
+        !CheckIndexInRange(t, i, tree->m_skeleton.m_nodes.size(), "node") || !gmCheckV2(t, 1, &p)) {
         return GM_EXCEPTION;
     }
     ConstraintNode& n = tree->m_skeleton.m_nodes[static_cast<size_t>(i)];
@@ -114,8 +115,8 @@ int RandomLeafNode(gmThread* t, Tree* tree) {
 
 int ConstraintActiveLength(gmThread* t, Tree* tree) {
     int i;
-    if (!gmCheckNumParams(t, 1) ||
-        !CheckSceneryIndex(t, 0, tree->m_skeleton.m_constraints.size(), "constraint", &i)) {
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
+        !CheckIndexInRange(t, i, tree->m_skeleton.m_constraints.size(), "constraint")) {
         return GM_EXCEPTION;
     }
     t->PushFloat(tree->m_skeleton.ActiveLength(static_cast<uint32_t>(i)));
@@ -124,8 +125,8 @@ int ConstraintActiveLength(gmThread* t, Tree* tree) {
 
 int ConstraintRestLength(gmThread* t, Tree* tree) {
     int i;
-    if (!gmCheckNumParams(t, 1) ||
-        !CheckSceneryIndex(t, 0, tree->m_skeleton.m_constraints.size(), "constraint", &i)) {
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
+        !CheckIndexInRange(t, i, tree->m_skeleton.m_constraints.size(), "constraint")) {
         return GM_EXCEPTION;
     }
     t->PushFloat(tree->m_skeleton.m_constraints[static_cast<size_t>(i)].restLength);
@@ -161,6 +162,8 @@ const EngineType kTreeType = {"Tree", NewTree, kTreeMethods, gmCountOf(kTreeMeth
 
 }  // namespace
 
-void RegisterTreeType(gmMachine* machine) { RegisterEngineType<Tree>(machine, kTreeType); }
+void RegisterTreeType(gmMachine* machine) {
+    RegisterEngineType<Tree>(machine, kTreeType);
+}
 
 }  // namespace velm

@@ -20,7 +20,9 @@ constexpr float kSeedStiffness = 0.26f;
 
 }  // namespace
 
-float TreeBudHalfWidth(float stiffness) { return std::sqrt((stiffness - 0.17f) * 5.555556f) * 3.4f + 1.0f; }
+float TreeBudHalfWidth(float stiffness) {
+    return std::sqrt((stiffness - 0.17f) * 5.555556f) * 3.4f + 1.0f;
+}
 
 uint32_t TreeBud::AddNode(float x, float y, float pin) {
     m_skeleton.m_nodes.push_back({x, y, pin});
@@ -115,9 +117,13 @@ void TreeBud::Update(float dt) {
     m_rustle.Fade(0.07f);
 }
 
-void TreeBud::Draw() { DrawFilledAndOutlined(*m_vbo, *m_triangleIndices, *m_outlineIndices); }
+void TreeBud::Draw() {
+    DrawFilledAndOutlined(*m_vbo, *m_triangleIndices, *m_outlineIndices);
+}
 
-void TreeBud::DrawDebug() const { m_skeleton.DrawDebug(); }
+void TreeBud::DrawDebug() const {
+    m_skeleton.DrawDebug();
+}
 
 void TreeBud::Touch(Vec2 position, Vec2 velocity) {
     const float pan = 3.0f * WindowPan(position.x);
@@ -134,7 +140,9 @@ void TreeBud::Touch(Vec2 position, Vec2 velocity) {
     }
 }
 
-void TreeBud::PulsateWind(float x) { m_skeleton.m_nodes[4].x = x; }
+void TreeBud::PulsateWind(float x) {
+    m_skeleton.m_nodes[4].x = x;
+}
 
 Vec2 TreeBud::BudPos() const {
     const ConstraintNode& b = m_skeleton.m_nodes[m_budNode];

@@ -50,7 +50,8 @@ int PulsateWind(gmThread* t, TreeBud* bud) {
 
 int GetNodePos(gmThread* t, TreeBud* bud) {
     int i;
-    if (!gmCheckNumParams(t, 1) || !CheckSceneryIndex(t, 0, bud->m_skeleton.m_nodes.size(), "node", &i)) {
+    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
+        !CheckIndexInRange(t, i, bud->m_skeleton.m_nodes.size(), "node")) {
         return GM_EXCEPTION;
     }
     const ConstraintNode& n = bud->m_skeleton.m_nodes[static_cast<size_t>(i)];
@@ -84,6 +85,8 @@ const EngineType kTreeBudType = {"TreeBud", NewTreeBud, kTreeBudMethods, gmCount
 
 }  // namespace
 
-void RegisterTreeBudType(gmMachine* machine) { RegisterEngineType<TreeBud>(machine, kTreeBudType); }
+void RegisterTreeBudType(gmMachine* machine) {
+    RegisterEngineType<TreeBud>(machine, kTreeBudType);
+}
 
 }  // namespace velm

@@ -89,8 +89,8 @@ TEST_P(ConstraintPush, ReturnsTowardRestByStiffnessPerPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConstraintPush,
-                         ::testing::Values(PushCase{0.5f, 2, 4.0f}, PushCase{0.5f, 1, 4.0f},
-                                           PushCase{0.1f, 2, -6.0f}, PushCase{0.45f, 3, 2.0f}));
+                         ::testing::Values(PushCase{0.5f, 2, 4.0f}, PushCase{0.5f, 1, 4.0f}, PushCase{0.1f, 2, -6.0f},
+                                           PushCase{0.45f, 3, 2.0f}));
 
 TEST(ConstraintSystem, PushedNodeWorkedByHand) {
     // Stiffness 0.5, two passes, B pushed from (10, 0) to (10, 4):

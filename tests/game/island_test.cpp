@@ -239,14 +239,14 @@ TEST_F(IslandTest, DrawFillsTheMoundAndTheGrass) {
     glScalef(4.0f, 4.0f, 1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
     island->Draw();
-    EXPECT_EQ(velm_test::ReadPixel(600, 240).r, 255);   // inside the mound (local (0, 10))
+    EXPECT_EQ(velm_test::ReadPixel(600, 240).r, 255);                  // inside the mound (local (0, 10))
     EXPECT_EQ(velm_test::ReadPixel(600 + 4 * 29, 200 + 4 * 19).r, 0);  // outside the ellipse, beside the grass
     // Blade 10 (x = 1.5): its third node stands on the mound's top.
     const Vec2 n = Node(5 * 10 + 2);
-    EXPECT_EQ(velm_test::ReadPixel(600 + static_cast<int>(std::lround(4 * n.x)),
-                                   200 + static_cast<int>(std::lround(4 * n.y)))
-                  .r,
-              255);
+    EXPECT_EQ(
+        velm_test::ReadPixel(600 + static_cast<int>(std::lround(4 * n.x)), 200 + static_cast<int>(std::lround(4 * n.y)))
+            .r,
+        255);
     EXPECT_EQ(velm_test::ReadPixel(600, 200 + 4 * 31).r, 0);  // above every blade
     glLoadIdentity();
 }

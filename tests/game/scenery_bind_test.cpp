@@ -3,11 +3,10 @@
 // through the script side.
 #include <gtest/gtest.h>
 
-#include "arg_case.h"
-
 #include <memory>
 #include <string>
 
+#include "arg_case.h"
 #include "game/island_bind.h"
 #include "game/scenery_functions_bind.h"
 #include "game/scenery_placeholders_bind.h"

@@ -40,22 +40,21 @@ TEST_P(HermiteSolver, FindsTheParameter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HermiteSolver,
-    ::testing::Values(
-        // The straight line x = t: the first guess is already exact.
-        HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 0.5f, 0.5f},
-        HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 0.25f, 0.25f},
-        // Outside the end points: exactly 0 and 1.
-        HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, -3.0f, 0.0f},
-        HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 0.0f, 0.0f},
-        HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 1.0f, 1.0f},
-        HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 7.0f, 1.0f},
-        // Curved: slow start and end (an ease), wide spans, offset start.
-        HermiteCase{{0, 0}, {0, 0}, {100, 0}, {0, 0}, 20.0f, -1.0f},
-        HermiteCase{{0, 0}, {0, 0}, {100, 0}, {0, 0}, 93.0f, -1.0f},
-        HermiteCase{{50, 0}, {300, 0}, {250, 0}, {20, 0}, 120.0f, -1.0f},
-        HermiteCase{{-10, 5}, {5, 0}, {10, 2}, {60, 9}, 3.0f, -1.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, HermiteSolver,
+                         ::testing::Values(
+                             // The straight line x = t: the first guess is already exact.
+                             HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 0.5f, 0.5f},
+                             HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 0.25f, 0.25f},
+                             // Outside the end points: exactly 0 and 1.
+                             HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, -3.0f, 0.0f},
+                             HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 0.0f, 0.0f},
+                             HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 1.0f, 1.0f},
+                             HermiteCase{{0, 0}, {1, 1}, {1, 1}, {1, 1}, 7.0f, 1.0f},
+                             // Curved: slow start and end (an ease), wide spans, offset start.
+                             HermiteCase{{0, 0}, {0, 0}, {100, 0}, {0, 0}, 20.0f, -1.0f},
+                             HermiteCase{{0, 0}, {0, 0}, {100, 0}, {0, 0}, 93.0f, -1.0f},
+                             HermiteCase{{50, 0}, {300, 0}, {250, 0}, {20, 0}, 120.0f, -1.0f},
+                             HermiteCase{{-10, 5}, {5, 0}, {10, 2}, {60, 9}, 3.0f, -1.0f}));
 
 class PushAway : public ::testing::Test {
 protected:
@@ -70,10 +69,10 @@ protected:
 };
 
 TEST_F(PushAway, MovesByStrengthOverDistance) {
-    Add({15.0f, 10.0f});   // 5 right of the centre
-    Add({10.0f, 6.0f});    // 4 below
-    Add({10.0f, 10.0f});   // at the centre: stays
-    Add({13.0f, 14.0f});   // 5 away diagonally
+    Add({15.0f, 10.0f});  // 5 right of the centre
+    Add({10.0f, 6.0f});   // 4 below
+    Add({10.0f, 10.0f});  // at the centre: stays
+    Add({13.0f, 14.0f});  // 5 away diagonally
     velm::PushParticlesAway(*effect, {10.0f, 10.0f}, 10.0f);
     EXPECT_FLOAT_EQ(effect->m_particles[0].pos.x, 17.0f);
     EXPECT_FLOAT_EQ(effect->m_particles[0].pos.y, 10.0f);
@@ -93,7 +92,7 @@ TEST_F(PushAway, MovesByStrengthOverDistance) {
 
 TEST_F(PushAway, DeadSlotsAreLeftAlone) {
     Add({15.0f, 10.0f});
-    effect->m_particles[1].pos = {12.0f, 10.0f};  // beyond m_count: not live
+    effect->m_particles[1].pos = {12.0f, 10.0f};               // beyond m_count: not live
     velm::PushParticlesAway(*effect, {10.0f, 10.0f}, -10.0f);  // negative pulls in
     EXPECT_FLOAT_EQ(effect->m_particles[0].pos.x, 13.0f);
     EXPECT_EQ(effect->m_particles[1].pos.x, 12.0f);

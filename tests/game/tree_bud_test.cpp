@@ -50,10 +50,14 @@ TEST_F(TreeBudTest, BuildsTheSkeletonOfTheTable) {
         uint32_t node;
         float x, y;
     };
-    const Expect nodes[] = {{0, 0, 0},           {1, 0, 16},
-                            {7, 0, top},         {8, 0, top + length},
-                            {9, 5, top + length + 5}, {10, -5, top + length + 5},
-                            {11, 20, top + 20},  {12, -20, top + 20},
+    const Expect nodes[] = {{0, 0, 0},
+                            {1, 0, 16},
+                            {7, 0, top},
+                            {8, 0, top + length},
+                            {9, 5, top + length + 5},
+                            {10, -5, top + length + 5},
+                            {11, 20, top + 20},
+                            {12, -20, top + 20},
                             {13, 0, top + length + 25}};
     for (const Expect& e : nodes) {
         EXPECT_FLOAT_EQ(Node(e.node).x, e.x) << e.node;
@@ -133,7 +137,7 @@ TEST_F(TreeBudTest, TouchMovesOnlyTheUpperNodesByAtMostTen) {
     bud->Touch({0.0f, 90.0f}, {100.0f, 0.0f});
     EXPECT_EQ(Node(6).x, 10.0f);  // clamped to 10
     EXPECT_EQ(Node(5).x, 10.0f);
-    EXPECT_EQ(Node(4).x, 0.0f);   // below node 5: never touched
+    EXPECT_EQ(Node(4).x, 0.0f);  // below node 5: never touched
     EXPECT_EQ(Node(7).x, 0.0f);
     // target = min(10 / 50, 1) = 0.2; two touched nodes close 10 % each.
     EXPECT_NEAR(bud->Loudness(), 0.2 * (1.0 - 0.9 * 0.9), 1e-6);

@@ -295,8 +295,8 @@ TEST_F(TreeTest, DrawPutsPixelsOnTheBranchesAndTips) {
     glPointSize(3.0f);
     tree->DrawLeaves();
     const Vec2 tip = Node(tree->m_leaves[400].node);
-    const velm_test::Rgba lit = velm_test::ReadPixel(640 + static_cast<int>(std::floor(tip.x)),
-                                                     100 + static_cast<int>(std::floor(tip.y)));
+    const velm_test::Rgba lit =
+        velm_test::ReadPixel(640 + static_cast<int>(std::floor(tip.x)), 100 + static_cast<int>(std::floor(tip.y)));
     EXPECT_EQ(lit.g, 255);
     EXPECT_EQ(velm_test::ReadPixel(640, 160).g, 0);  // no trunk this time
     glPointSize(1.0f);
