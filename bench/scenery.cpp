@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
         all.draw.push_back(CounterMs(t3, t7));
         g_window->Present();
     }
-    std::printf("scenery frames=%d (medians per frame in microseconds; live particles at the end: tree %d, "
-                "island %d)\n",
-                frames, tree->m_particles->m_count, island->m_particles->m_count);
+    std::printf(
+        "scenery frames=%d (medians per frame in microseconds; live particles at the end: tree %d, "
+        "island %d)\n",
+        frames, tree->m_particles->m_count, island->m_particles->m_count);
     treeT.Print("tree");
     budT.Print("2 buds");
     islandT.Print("island");

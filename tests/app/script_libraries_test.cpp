@@ -15,11 +15,12 @@ TEST(ScriptLibraries, TypeIdsFollowTheRegistrationOrder) {
     auto m = std::make_unique<gmMachine>();
     velm::RegisterScriptLibraries(m.get());
     const char* const names[] = {
-        "file",        "fileFind",      "fileInfo",           "array",        "Cam2d",     "Cam3d",
-        "Perlin2d",    "Sound",         "SoundRecorder",      "MicrophoneRecorder", "Texture", "VertexShader",
-        "FragShader",  "Vbo",           "Fbo",                "ShaderProgram", "LineGraph", "CubicSpline2d",
-        "Particles2d", "Font",          "Waves",              "Island",       "Tree",      "TreeBud",
-        "Aurora",      "WaterRipples",  "Stars",              "Lantern",      "InterestCurve"};
+        "file",          "fileFind",     "fileInfo",      "array",         "Cam2d",
+        "Cam3d",         "Perlin2d",     "Sound",         "SoundRecorder", "MicrophoneRecorder",
+        "Texture",       "VertexShader", "FragShader",    "Vbo",           "Fbo",
+        "ShaderProgram", "LineGraph",    "CubicSpline2d", "Particles2d",   "Font",
+        "Waves",         "Island",       "Tree",          "TreeBud",       "Aurora",
+        "WaterRipples",  "Stars",        "Lantern",       "InterestCurve"};
     int id = 9;
     for (const char* name : names) {
         const gmStringObject* s = m->GetTypes().TypeNameObject(id);
