@@ -20,21 +20,34 @@ bool g_counting = false;
 long g_allocations = 0;
 }  // namespace
 
-// GCC takes free() on what the replaced operator new returned for a mismatch;
-// both sides here are malloc's.
+// Every plain form of new and delete is replaced, so each pair meets malloc
+// and free on both sides (sanitizer runtimes check that they match). GCC
+// takes free() on what a replaced operator new returned for a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t size) {
+namespace {
+void* Counted(std::size_t size) {
     if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = Counted(size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
+void* operator new[](std::size_t size) {
+    if (void* p = Counted(size)) return p;
+    throw std::bad_alloc();
 }
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
