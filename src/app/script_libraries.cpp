@@ -3,6 +3,11 @@
 #include "audio/microphone_recorder_bind.h"
 #include "audio/sound_bind.h"
 #include "audio/sound_recorder_bind.h"
+#include "game/island_bind.h"
+#include "game/scenery_functions_bind.h"
+#include "game/scenery_placeholders_bind.h"
+#include "game/tree_bind.h"
+#include "game/tree_bud_bind.h"
 #include "gui/gui_bind.h"
 #include "host/console_bind.h"
 #include "host/debug_bind.h"
@@ -133,19 +138,19 @@ const std::vector<RegistrationStep>& ScriptRegistrationSteps() {
         {27, RegisterCubicSpline2dType, {Function("CubicSpline2d"), Type("CubicSpline2d", 26)}},
         {28, RegisterParticles2dType, {Function("Particles2d"), Type("Particles2d", 27)}},
         {29, RegisterFontType, {Function("Font"), Type("Font", 28)}},
-        // The game's step: reserved until the scenery lands, which fills in
-        // the functions. Registering stand-ins now would show scripts globals
-        // and types that do not work yet.
-        {30, nullptr, {Function("hermiteCubicSolver"), Function("particlesPushAway")}},
-        {31, nullptr, {Function("Waves"), Type("Waves", 29)}},
-        {32, nullptr, {Function("Island"), Type("Island", 30)}},
-        {33, nullptr, {Function("Tree"), Type("Tree", 31)}},
-        {34, nullptr, {Function("TreeBud"), Type("TreeBud", 32)}},
-        {35, nullptr, {Function("Aurora"), Type("Aurora", 33)}},
-        {36, nullptr, {Function("WaterRipples"), Type("WaterRipples", 34)}},
-        {37, nullptr, {Function("Stars"), Type("Stars", 35)}},
-        {38, nullptr, {Function("Lantern"), Type("Lantern", 36)}},
-        {39, nullptr, {Function("InterestCurve"), Type("InterestCurve", 37)}},
+        // The game's step. Types not built yet are placeholders whose
+        // constructors fail with a line saying so, so every id is where
+        // scripts expect it.
+        {30, RegisterSceneryFunctions, {Function("hermiteCubicSolver"), Function("particlesPushAway")}},
+        {31, RegisterWavesType, {Function("Waves"), Type("Waves", 29)}},
+        {32, RegisterIslandType, {Function("Island"), Type("Island", 30)}},
+        {33, RegisterTreeType, {Function("Tree"), Type("Tree", 31)}},
+        {34, RegisterTreeBudType, {Function("TreeBud"), Type("TreeBud", 32)}},
+        {35, RegisterAuroraType, {Function("Aurora"), Type("Aurora", 33)}},
+        {36, RegisterWaterRipplesType, {Function("WaterRipples"), Type("WaterRipples", 34)}},
+        {37, RegisterStarsType, {Function("Stars"), Type("Stars", 35)}},
+        {38, RegisterLanternType, {Function("Lantern"), Type("Lantern", 36)}},
+        {39, RegisterInterestCurveType, {Function("InterestCurve"), Type("InterestCurve", 37)}},
     };
     return steps;
 }

@@ -1,7 +1,7 @@
 // The registration table run without a window or GL: each step adds exactly
-// the names its row lists, every user type gets the id scripts are promised,
-// and the game's reserved rows hold the ids that follow, in order, without
-// registering anything yet.
+// the names its row lists, and every user type gets the id scripts are
+// promised. A row may be reserved (no function yet) only after every
+// registered one, so skipping it moves no id.
 #include "app/script_libraries.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ const std::vector<std::pair<std::string, int>> kDocumentedTypes = {
     {"CubicSpline2d", 26},
     {"Particles2d", 27},
     {"Font", 28},
-    // The game's types, reserved in the table until they are built.
+    // The game's types (those not built yet are placeholders).
     {"Waves", 29},
     {"Island", 30},
     {"Tree", 31},
@@ -56,7 +56,7 @@ const std::vector<std::pair<std::string, int>> kDocumentedTypes = {
     {"Lantern", 36},
     {"InterestCurve", 37},
 };
-constexpr int kFirstGameType = 29;
+constexpr int kTypeCount = 38;  // the last documented id + 1
 
 const char* const kBuiltinNames[] = {"null", "int", "float", "v2", "v3", "string", "table", "function"};
 constexpr int kBuiltinCount = 8;
@@ -162,7 +162,6 @@ TEST(ScriptRegistration, StepsAreNumberedInOrderAndReservedOnesComeLast) {
         else
             EXPECT_FALSE(reserved) << "step " << steps[i].number << " comes after a reserved step";
     }
-    EXPECT_TRUE(reserved) << "the game's steps are not built yet";
 }
 
 TEST(ScriptRegistration, TheTableListsEveryTypeWithItsIdInOrder) {
@@ -188,17 +187,14 @@ TEST(ScriptRegistration, EachStepAddsExactlyWhatItsRowLists) {
 }
 
 // The machine RegisterScriptLibraries leaves: each registered type at its
-// documented id, nothing for the reserved ones, every listed global present.
+// documented id, every listed global present (none of a reserved row).
 TEST(ScriptRegistration, RegisterScriptLibrariesGivesEveryTypeItsDocumentedId) {
     gmMachine machine;
     RegisterScriptLibraries(&machine);
     const gmTypeRegistry& types = machine.GetTypes();
     EXPECT_STREQ(types.TypeName(8), "gmState");
-    ASSERT_EQ(types.Count(), kFirstGameType) << "the game's types are reserved, not registered";
-    for (const auto& [name, id] : kDocumentedTypes) {
-        if (id >= kFirstGameType) continue;
-        EXPECT_EQ(types.TypeName(id), name) << "type " << id;
-    }
+    ASSERT_EQ(types.Count(), kTypeCount);
+    for (const auto& [name, id] : kDocumentedTypes) EXPECT_EQ(types.TypeName(id), name) << "type " << id;
 
     const auto globals = Entries(machine.GetGlobals());
     for (const RegistrationStep& step : ScriptRegistrationSteps())
@@ -210,9 +206,10 @@ TEST(ScriptRegistration, RegisterScriptLibrariesGivesEveryTypeItsDocumentedId) {
     // A restarted machine registers again from the same ids.
     machine.Reset();
     RegisterScriptLibraries(&machine);
-    ASSERT_EQ(machine.GetTypes().Count(), kFirstGameType);
+    ASSERT_EQ(machine.GetTypes().Count(), kTypeCount);
     EXPECT_STREQ(machine.GetTypes().TypeName(13), "Cam2d");
     EXPECT_STREQ(machine.GetTypes().TypeName(28), "Font");
+    EXPECT_STREQ(machine.GetTypes().TypeName(37), "InterestCurve");
 }
 
 }  // namespace

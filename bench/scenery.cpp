@@ -1,0 +1,148 @@
+// The game's scenery per frame in a real GL context (run it under Xvfb from
+// the repository root): update and draw of the main script's set — one tree,
+// two buds, an island of radius (190, 30) — with wind every frame and a
+// moving touch through the tree's crown and the grass, in microseconds: the
+// tree's branches and tips, the buds, the island, and the particles both
+// throw (drawn through the particle vertex program) apart.
+//   tools/with-xvfb build/bin/scenery [FRAMES]
+// Draw times end with glFinish, so they include the (software) GPU's work.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/error_box.h"
+#include "game/island.h"
+#include "game/scenery_random.h"
+#include "game/tree.h"
+#include "game/tree_bud.h"
+#include "platform/window.h"
+#include "render/gl.h"
+#include "render/renderer.h"
+#include "render/shader_program.h"
+#include "script/machine.h"
+
+using namespace velm;
+
+namespace {
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Times {
+    std::vector<double> update, draw;
+    void Print(const char* name) const {
+        std::printf("%-10s update_us=%8.1f draw_us=%8.1f\n", name, Median(update) * 1000.0, Median(draw) * 1000.0);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    SetErrorBoxSink([](const std::string& caption, const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    });
+    CreateWindow();
+    if (!g_window->m_screen) {
+        std::fprintf(stderr, "no GL window (is DISPLAY set?)\n");
+        return 1;
+    }
+    CreateRenderer();
+    const int w = g_window->m_width, h = g_window->m_height;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+
+    // The particles are placed by the engine's particle vertex program, as in the main script.
+    StrongHandle<ShaderProgram> program(new ShaderProgram());
+    program->AttachVertexShader(new Shader(GL_VERTEX_SHADER, "common/shader/particles.vp"));
+    program->AttachFragShader(new Shader(GL_FRAGMENT_SHADER, "common/shader/particles.fp"));
+    program->Link();
+
+    gmMachine machine;
+    const SceneryRandom random(&machine);
+    StrongHandle<Tree> tree(new Tree(random));
+    StrongHandle<TreeBud> buds[2] = {new TreeBud(random), new TreeBud(random)};
+    StrongHandle<Island> island(new Island({190.0f, 30.0f}, 8.0f, 18.0f, random));
+
+    Times treeT, budT, islandT, particles, all;
+    for (int f = 0; f < frames; ++f) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        const float t = static_cast<float>(f) / 60.0f;
+        // A touch sweeping left and right through the crown and the grass.
+        const float sweep = std::sin(t * 2.0f);
+        const Vec2 crown{sweep * 250.0f, 260.0f}, crownVel{std::cos(t * 2.0f) * 33.0f, 0.0f};
+        const Vec2 grass{sweep * 150.0f, 38.0f}, grassVel{std::cos(t * 2.0f) * 10.0f, 0.0f};
+
+        int64_t t0 = CounterTicks();
+        tree->PulsateWind(4.0f * std::sin(t * 1.3f));
+        tree->Touch(crown, crownVel, random);
+        tree->Update(1.0f / 60.0f, random);
+        int64_t t1 = CounterTicks();
+        for (int i = 0; i < 2; ++i) {
+            buds[i]->PulsateWind(2.0f * std::sin(t * 1.7f + static_cast<float>(i)));
+            buds[i]->Touch({sweep * 30.0f, 120.0f}, crownVel);
+            buds[i]->Update(1.0f / 60.0f);
+        }
+        int64_t t2 = CounterTicks();
+        island->PulsateWind(0.35f, random);
+        island->Touch(grass, grassVel, random);
+        island->Update(1.0f / 60.0f, random);
+        int64_t t3 = CounterTicks();
+
+        glLoadIdentity();
+        glTranslatef(640.0f, 30.0f, 0.0f);
+        glScalef(0.9f, 0.9f, 1.0f);
+        tree->Draw();
+        glPointSize(3.0f);
+        tree->DrawLeaves();
+        glFinish();
+        int64_t t4 = CounterTicks();
+        for (int i = 0; i < 2; ++i) buds[i]->Draw();
+        glFinish();
+        int64_t t5 = CounterTicks();
+        island->Draw();
+        glFinish();
+        int64_t t6 = CounterTicks();
+        program->Begin();
+        tree->DrawParticles();
+        island->DrawParticles();
+        program->End();
+        glFinish();
+        int64_t t7 = CounterTicks();
+
+        treeT.update.push_back(CounterMs(t0, t1));
+        budT.update.push_back(CounterMs(t1, t2));
+        islandT.update.push_back(CounterMs(t2, t3));
+        treeT.draw.push_back(CounterMs(t3, t4));
+        budT.draw.push_back(CounterMs(t4, t5));
+        islandT.draw.push_back(CounterMs(t5, t6));
+        particles.draw.push_back(CounterMs(t6, t7));
+        all.update.push_back(CounterMs(t0, t3));
+        all.draw.push_back(CounterMs(t3, t7));
+        g_window->Present();
+    }
+    std::printf(
+        "scenery frames=%d (medians per frame in microseconds; live particles at the end: tree %d, "
+        "island %d)\n",
+        frames, tree->m_particles->m_count, island->m_particles->m_count);
+    treeT.Print("tree");
+    budT.Print("2 buds");
+    islandT.Print("island");
+    particles.Print("particles");
+    all.Print("all");
+    tree.Reset();
+    buds[0].Reset();
+    buds[1].Reset();
+    island.Reset();
+    program.Reset();
+    DestroyWindow();
+    return 0;
+}

@@ -1,0 +1,6 @@
+#pragma once
+class gmMachine;
+namespace velm {
+// The game's global functions "hermiteCubicSolver" and "particlesPushAway".
+void RegisterSceneryFunctions(gmMachine* machine);
+}  // namespace velm
