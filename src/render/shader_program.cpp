@@ -1,7 +1,9 @@
 #include "render/shader_program.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "host/virtual_machine.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
@@ -36,10 +38,38 @@ void ShaderProgram::End() {
 }
 
 void ShaderProgram::Link() {
-    if (m_fragShader) glAttachShader(m_glId, m_fragShader->m_glId);
-    if (m_vertexShader) glAttachShader(m_glId, m_vertexShader->m_glId);
+    // GL keeps whatever an earlier Link attached; the program holds only the
+    // shaders set now, so the others go (a second fragment shader would fail
+    // the link) and those already attached are not attached twice.
+    const GLuint held[2] = {m_fragShader ? m_fragShader->m_glId : 0u, m_vertexShader ? m_vertexShader->m_glId : 0u};
+    GLuint attached[8] = {0};
+    GLsizei count = 0;
+    glGetAttachedShaders(m_glId, 8, &count, attached);
+    bool already[2] = {false, false};
+    for (GLsizei i = 0; i < count; ++i) {
+        if (attached[i] != 0 && attached[i] == held[0])
+            already[0] = true;
+        else if (attached[i] != 0 && attached[i] == held[1])
+            already[1] = true;
+        else
+            glDetachShader(m_glId, attached[i]);
+    }
+    for (int i = 0; i < 2; ++i)
+        if (held[i] && !already[i]) glAttachShader(m_glId, held[i]);
     glLinkProgram(m_glId);
     m_linked = true;
+    GLint ok = GL_FALSE;
+    glGetProgramiv(m_glId, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(m_glId, sizeof log, nullptr, log);
+        // Drivers end their logs with a newline; the console line has its own.
+        size_t n = std::strlen(log);
+        while (n > 0 && (log[n - 1] == '\n' || log[n - 1] == '\r')) log[--n] = 0;
+        ConsoleNotice("ShaderProgram: cannot link (vertex '%s', fragment '%s'): %s",
+                      m_vertexShader ? m_vertexShader->m_path.c_str() : "none",
+                      m_fragShader ? m_fragShader->m_path.c_str() : "none", n ? log : "no log");
+    }
 }
 
 std::vector<ShaderProgram::Uniform> ShaderProgram::Uniforms() const {

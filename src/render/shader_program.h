@@ -32,7 +32,9 @@ public:
     void AttachVertexShader(Shader* shader) { m_vertexShader = shader; }
     void AttachFragShader(Shader* shader) { m_fragShader = shader; }
     // Attaches the fragment, then the vertex shader (those set) and links.
-    // The link status is not asked: using a badly linked program is GL's affair.
+    // Shaders an earlier Link attached that the program no longer holds are
+    // detached first. A failed link prints the link log once on the console;
+    // using a badly linked program is then GL's affair.
     void Link();
 
     // An active uniform the scripts have a setter for: its location and
