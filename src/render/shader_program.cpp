@@ -13,8 +13,8 @@ ShaderProgram::ShaderProgram() : m_glId(glCreateProgram()) {}
 
 ShaderProgram::~ShaderProgram() {
     if (m_glId) {
-        if (m_vertexShader) glDetachShader(m_glId, m_vertexShader->m_glId);
-        if (m_fragShader) glDetachShader(m_glId, m_fragShader->m_glId);
+        if (m_attachedVertex) glDetachShader(m_glId, m_attachedVertex);
+        if (m_attachedFrag) glDetachShader(m_glId, m_attachedFrag);
         glDeleteProgram(m_glId);
     }
     m_fragShader.Reset();
@@ -38,24 +38,18 @@ void ShaderProgram::End() {
 }
 
 void ShaderProgram::Link() {
-    // GL keeps whatever an earlier Link attached; the program holds only the
-    // shaders set now, so the others go (a second fragment shader would fail
-    // the link) and those already attached are not attached twice.
-    const GLuint held[2] = {m_fragShader ? m_fragShader->m_glId : 0u, m_vertexShader ? m_vertexShader->m_glId : 0u};
-    GLuint attached[8] = {0};
-    GLsizei count = 0;
-    glGetAttachedShaders(m_glId, 8, &count, attached);
-    bool already[2] = {false, false};
-    for (GLsizei i = 0; i < count; ++i) {
-        if (attached[i] != 0 && attached[i] == held[0])
-            already[0] = true;
-        else if (attached[i] != 0 && attached[i] == held[1])
-            already[1] = true;
-        else
-            glDetachShader(m_glId, attached[i]);
-    }
-    for (int i = 0; i < 2; ++i)
-        if (held[i] && !already[i]) glAttachShader(m_glId, held[i]);
+    // GL keeps what an earlier Link attached. The program holds only the
+    // shaders set now: one it dropped is detached (a second fragment shader
+    // would fail the link), one still held is not attached twice.
+    const auto attach = [this](uint32_t* attached, const StrongHandle<Shader>& held) {
+        const uint32_t id = held ? held->m_glId : 0u;
+        if (*attached == id) return;
+        if (*attached) glDetachShader(m_glId, *attached);
+        if (id) glAttachShader(m_glId, id);
+        *attached = id;
+    };
+    attach(&m_attachedFrag, m_fragShader);
+    attach(&m_attachedVertex, m_vertexShader);
     glLinkProgram(m_glId);
     m_linked = true;
     GLint ok = GL_FALSE;
