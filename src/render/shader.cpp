@@ -1,5 +1,11 @@
 #include "render/shader.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "core/error_box.h"
 #include "host/script_files.h"
 #include "render/gl.h"
@@ -8,12 +14,27 @@ namespace velm {
 
 namespace {
 
+// Why a shader file could not be read at all.
+std::string UnreadableCause(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+    return "cannot be read";
+}
+
 // Hands the file's text to the shader and compiles it; true when it compiled.
-bool CompileFrom(GLuint shader, const char* path) {
+// A file that cannot be read is not compiled at all (the compiler would only
+// call its empty text a syntax error): `why` then says what is wrong with it.
+bool CompileFrom(GLuint shader, const char* path, std::string* why) {
     size_t length = 0;
     char* text = ReadWholeFile(path, &length);
-    const GLchar* source = text ? text : "";
-    const GLint size = text ? static_cast<GLint>(length) : 0;
+    if (!text) {
+        *why = UnreadableCause(path);
+        return false;
+    }
+    why->clear();
+    const GLchar* source = text;
+    const GLint size = static_cast<GLint>(length);
     glShaderSource(shader, 1, &source, &size);
     delete[] text;
     glCompileShader(shader);
@@ -26,12 +47,20 @@ bool CompileFrom(GLuint shader, const char* path) {
 
 uint32_t CompileShader(uint32_t kind, const char* path) {
     const GLuint shader = glCreateShader(static_cast<GLenum>(kind));
-    while (!CompileFrom(shader, path)) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        // The box waits for the user to fix the file; one that cannot wait
-        // (no display, no dialog) reports once and the broken shader stays.
-        if (!ShowErrorBox("Shader Compile Error", "Shader '%s'\nCompile Error: %s", path, log)) break;
+    std::string why;
+    while (!CompileFrom(shader, path, &why)) {
+        // The box waits for the user to fix (or put back) the file; one that
+        // cannot wait (no display, no dialog) reports once and the broken
+        // shader stays.
+        bool waited;
+        if (!why.empty()) {
+            waited = ShowErrorBox("Shader Load Error", "Shader: cannot load '%s': %s", path, why.c_str());
+        } else {
+            char log[1024] = {0};
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            waited = ShowErrorBox("Shader Compile Error", "Shader '%s'\nCompile Error: %s", path, log);
+        }
+        if (!waited) break;
     }
     return shader;
 }

@@ -11,8 +11,10 @@
 namespace velm {
 
 // Compiles the file at path into a new GL shader of `kind`
-// (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) and returns its name. An
-// unreadable file compiles as empty source, so it fails like a broken one.
+// (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) and returns its name. A file that
+// cannot be read (missing, a folder, no permission) is not compiled: a
+// "Shader Load Error" box names the file and the cause, and a box that waits
+// reads the file again once it is closed, as for a compile error.
 uint32_t CompileShader(uint32_t kind, const char* path);
 
 class Shader : public HandledObj<Shader> {

@@ -1,7 +1,9 @@
 #include "render/shader_program.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "host/virtual_machine.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
@@ -11,8 +13,8 @@ ShaderProgram::ShaderProgram() : m_glId(glCreateProgram()) {}
 
 ShaderProgram::~ShaderProgram() {
     if (m_glId) {
-        if (m_vertexShader) glDetachShader(m_glId, m_vertexShader->m_glId);
-        if (m_fragShader) glDetachShader(m_glId, m_fragShader->m_glId);
+        if (m_attachedVertex) glDetachShader(m_glId, m_attachedVertex);
+        if (m_attachedFrag) glDetachShader(m_glId, m_attachedFrag);
         glDeleteProgram(m_glId);
     }
     m_fragShader.Reset();
@@ -36,10 +38,32 @@ void ShaderProgram::End() {
 }
 
 void ShaderProgram::Link() {
-    if (m_fragShader) glAttachShader(m_glId, m_fragShader->m_glId);
-    if (m_vertexShader) glAttachShader(m_glId, m_vertexShader->m_glId);
+    // GL keeps what an earlier Link attached. The program holds only the
+    // shaders set now: one it dropped is detached (a second fragment shader
+    // would fail the link), one still held is not attached twice.
+    const auto attach = [this](uint32_t* attached, const StrongHandle<Shader>& held) {
+        const uint32_t id = held ? held->m_glId : 0u;
+        if (*attached == id) return;
+        if (*attached) glDetachShader(m_glId, *attached);
+        if (id) glAttachShader(m_glId, id);
+        *attached = id;
+    };
+    attach(&m_attachedFrag, m_fragShader);
+    attach(&m_attachedVertex, m_vertexShader);
     glLinkProgram(m_glId);
     m_linked = true;
+    GLint ok = GL_FALSE;
+    glGetProgramiv(m_glId, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(m_glId, sizeof log, nullptr, log);
+        // Drivers end their logs with a newline; the console line has its own.
+        size_t n = std::strlen(log);
+        while (n > 0 && (log[n - 1] == '\n' || log[n - 1] == '\r')) log[--n] = 0;
+        ConsoleNotice("ShaderProgram: cannot link (vertex '%s', fragment '%s'): %s",
+                      m_vertexShader ? m_vertexShader->m_path.c_str() : "none",
+                      m_fragShader ? m_fragShader->m_path.c_str() : "none", n ? log : "no log");
+    }
 }
 
 std::vector<ShaderProgram::Uniform> ShaderProgram::Uniforms() const {

@@ -17,7 +17,8 @@ public:
     ShaderProgram();
     // Takes ownership of an already linked GL program.
     explicit ShaderProgram(uint32_t glId) : m_glId(glId) {}
-    // Detaches its shaders, deletes the program, then lets the shaders go.
+    // Detaches the shaders Link attached, deletes the program, then lets the
+    // shaders go.
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -32,7 +33,9 @@ public:
     void AttachVertexShader(Shader* shader) { m_vertexShader = shader; }
     void AttachFragShader(Shader* shader) { m_fragShader = shader; }
     // Attaches the fragment, then the vertex shader (those set) and links.
-    // The link status is not asked: using a badly linked program is GL's affair.
+    // Shaders an earlier Link attached that the program no longer holds are
+    // detached first. A failed link prints the link log once on the console;
+    // using a badly linked program is then GL's affair.
     void Link();
 
     // An active uniform the scripts have a setter for: its location and
@@ -58,6 +61,10 @@ public:
     StrongHandle<Shader> m_vertexShader;
     StrongHandle<Shader> m_fragShader;
     uint32_t m_glId = 0;
+    // The GL shaders the last Link attached (0: none); they stay attached,
+    // even after the program lets their Shader go, until a Link or the end.
+    uint32_t m_attachedVertex = 0;
+    uint32_t m_attachedFrag = 0;
 };
 
 }  // namespace velm

@@ -22,8 +22,10 @@ int NewTexture(gmThread* t) {
     if (t->ParamType(0) == GM_VEC2) {
         Vec2 size;
         if (!gmCheckV2(t, 0, &size)) return GM_EXCEPTION;
-        Texture* texture = Texture::CreateEmpty(gmFloatToIntOrZero(size.x), gmFloatToIntOrZero(size.y), GL_RGBA8,
-                                                GL_RGBA, GL_UNSIGNED_BYTE);
+        // Saturated, not zeroed: a side beyond the int range is refused all
+        // the same, and the refusal shows (near enough) the size asked for.
+        Texture* texture = Texture::CreateEmpty(gmFloatToIntSaturating(size.x), gmFloatToIntSaturating(size.y),
+                                                GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
         PushEngineObject(t, texture);
         return GM_OK;
     }

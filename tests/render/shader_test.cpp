@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -230,4 +236,172 @@ TEST_F(ShaderTest, AWaitingBoxLetsTheFixedFileCompile) {
     StrongHandle<Shader> missing(new Shader(GL_VERTEX_SHADER, "/nonexistent/velm.vp"));
     SetErrorBoxSink(old);
     EXPECT_EQ(boxes, 1);
+}
+
+namespace {
+
+// The shader's source as GL holds it: empty when nothing was handed over.
+GLint SourceLength(GLuint shader) {
+    GLint length = -1;
+    glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
+    return length;
+}
+
+}  // namespace
+
+// A file that cannot be read is not compiled as empty text (which the
+// compiler would call a syntax error): one box names the file and the cause.
+TEST_F(ShaderTest, AnUnreadableFileIsReportedAsSuchAndNotCompiled) {
+    const std::string folder = ::testing::TempDir();
+    const std::string noPermission = folder + "velm_shader_test_locked.fp";
+    std::ofstream(noPermission) << "void main() { gl_FragColor = vec4(1.0); }\n";
+    chmod(noPermission.c_str(), 0);
+    struct Case {
+        std::string path;
+        std::string cause;
+    };
+    std::vector<Case> cases = {
+        {"/nonexistent/velm.vp", "not found"},
+        {"", "not found"},
+        {folder, "a folder, not a file"},
+        {"/etc/passwd/velm.fp", std::strerror(ENOTDIR)},
+        {"/tmp/" + std::string(5000, 'v') + ".fp", std::strerror(ENAMETOOLONG)},
+    };
+    // The superuser reads any file: no permission to take away then.
+    if (access(noPermission.c_str(), R_OK) != 0) cases.push_back({noPermission, "cannot be read"});
+    for (const Case& c : cases) {
+        std::vector<std::string> boxes;
+        ErrorBoxSink old = SetErrorBoxSink(
+            [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + "|" + text); });
+        StrongHandle<Shader> s(new Shader(GL_FRAGMENT_SHADER, c.path));
+        SetErrorBoxSink(old);
+        ASSERT_EQ(boxes.size(), 1u) << c.path.substr(0, 80);
+        // The box holds 254 characters of text at most.
+        const std::string text = "Shader: cannot load '" + c.path + "': " + c.cause;
+        const std::string want = "Shader Load Error|" + text.substr(0, 254);
+        EXPECT_EQ(boxes[0], want);
+        EXPECT_NE(s->m_glId, 0u);
+        EXPECT_EQ(SourceLength(s->m_glId), 0) << "nothing was handed to the compiler: " << c.path.substr(0, 80);
+        GLint ok = GL_TRUE;
+        glGetShaderiv(s->m_glId, GL_COMPILE_STATUS, &ok);
+        EXPECT_EQ(ok, GL_FALSE);
+    }
+    std::remove(noPermission.c_str());
+}
+
+// A box that waits lets the user put the missing file in place: it is read
+// again once the box is closed, and a compile error after that is a compile
+// error.
+TEST_F(ShaderTest, AWaitingBoxLetsAMissingFileArrive) {
+    const std::string path = ::testing::TempDir() + "velm_shader_test_arrives.fp";
+    std::remove(path.c_str());
+    std::vector<std::string> captions;
+    ErrorBoxSink old = SetErrorBoxSink(
+        [&](const std::string& caption, const std::string&) {
+            captions.push_back(caption);
+            if (captions.size() == 1) std::ofstream(path) << "void main() { broken }\n";
+            if (captions.size() == 2) std::ofstream(path) << "void main() { gl_FragColor = vec4(1.0); }\n";
+        },
+        true);
+    StrongHandle<Shader> f(new Shader(GL_FRAGMENT_SHADER, path));
+    SetErrorBoxSink(old);
+    std::remove(path.c_str());
+    const std::vector<std::string> want = {"Shader Load Error", "Shader Compile Error"};
+    EXPECT_EQ(captions, want);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(f->m_glId, GL_COMPILE_STATUS, &ok);
+    EXPECT_EQ(ok, GL_TRUE);
+}
+
+namespace {
+
+const char* const kRed = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+const char* const kGreen = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+// Compiles, but nothing defines f: only the link can fail.
+const char* const kUnresolved = "void f();\nvoid main() { f(); gl_FragColor = vec4(1.0); }\n";
+
+std::vector<GLuint> Attached(GLuint program) {
+    GLuint ids[8] = {0};
+    GLsizei n = 0;
+    glGetAttachedShaders(program, 8, &n, ids);
+    std::vector<GLuint> result(ids, ids + n);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+}  // namespace
+
+// What GL holds after each Link is what the program holds, and the link
+// status answers for that: a second fragment shader replaces the first, a
+// dropped shader goes, linking the same set again raises no GL error. Only a
+// failed link says anything, once, with the log.
+TEST_F(ShaderTest, LinkingAgainAttachesWhatTheProgramHolds) {
+    SourceFile vs("velm_shader_test_relink.vp", kVertex), red("velm_shader_test_red.fp", kRed),
+        green("velm_shader_test_green.fp", kGreen), bad("velm_shader_test_unresolved.fp", kUnresolved);
+    StrongHandle<Shader> v(new Shader(GL_VERTEX_SHADER, vs.path));
+    StrongHandle<Shader> r(new Shader(GL_FRAGMENT_SHADER, red.path));
+    StrongHandle<Shader> g(new Shader(GL_FRAGMENT_SHADER, green.path));
+    StrongHandle<Shader> u(new Shader(GL_FRAGMENT_SHADER, bad.path));
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(u->m_glId, GL_COMPILE_STATUS, &compiled);
+    ASSERT_EQ(compiled, GL_TRUE) << "the broken one must fail only at the link";
+    const std::string failed = "ShaderProgram: cannot link (vertex '" + vs.path + "', fragment '" + bad.path + "'): ";
+
+    StrongHandle<ShaderProgram> p(new ShaderProgram());
+    struct Step {
+        Shader* vertex;
+        Shader* frag;
+        bool links;
+        int red;  // 255 red, 0 green, -1 nothing to draw
+    };
+    const Step steps[] = {
+        {v.Get(), r.Get(), true, 255},  // first link
+        {v.Get(), g.Get(), true, 0},    // a second fragment shader replaces the first
+        {v.Get(), g.Get(), true, 0},    // the same set again
+        {v.Get(), u.Get(), false, -1},  // fails: said once
+        {v.Get(), u.Get(), false, -1},  // fails again: said again, once
+        {v.Get(), r.Get(), true, 255},  // mended
+        {nullptr, g.Get(), true, 0},    // the vertex shader dropped
+        {v.Get(), nullptr, true, -1},   // the fragment shader dropped
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(n++));
+        p->AttachVertexShader(s.vertex);
+        p->AttachFragShader(s.frag);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        testing::internal::CaptureStdout();
+        p->Link();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        std::vector<GLuint> want;
+        if (s.vertex) want.push_back(s.vertex->m_glId);
+        if (s.frag) want.push_back(s.frag->m_glId);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(Attached(p->m_glId), want);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(p->m_glId, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked == GL_TRUE, s.links);
+        if (s.links) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.substr(0, failed.size()), failed);
+            EXPECT_GT(said.size(), failed.size() + 1) << "the log follows";
+            EXPECT_EQ(said.find("ShaderProgram:", 1), std::string::npos) << "once: " << said;
+            EXPECT_EQ(said.back(), '\n');
+        }
+        if (s.red < 0) continue;
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        p->Begin();
+        {
+            ScreenSpace screen;
+            DrawRect({10, 10}, {50, 50});
+        }
+        p->End();
+        const Rgba px = ReadPixel(30, 30);
+        EXPECT_EQ(px.r, s.red);
+        EXPECT_EQ(px.g, 255 - s.red);
+    }
 }
