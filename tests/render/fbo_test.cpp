@@ -13,6 +13,7 @@
 #include "render/primitives.h"
 #include "render/renderer.h"
 #include "render/texture_bind.h"
+#include "script/lib/standard_libs.h"
 #include "script/machine.h"
 
 using namespace velm;
@@ -143,6 +144,7 @@ TEST_F(FboTest, NativeBytesCountTheDepthBufferAndAColourTextureHeldByNoOneElse) 
 TEST_F(FboTest, ScriptsDroppingRenderTargetsGiveTheirBytesBack) {
     gmMachine m;
     m.GetGC().SetTorture(false);  // the pacing below is measured per frame
+    gmRegisterStandardLibraries(&m);  // v2
     RegisterTextureType(&m);
     RegisterFboType(&m);
     auto run = [&m](const char* text) {
@@ -171,6 +173,7 @@ TEST_F(FboTest, ScriptsDroppingRenderTargetsGiveTheirBytesBack) {
 
     // 150 frames, each making a 2.25 MB pair and dropping it, at the engine's
     // collector settings.
+    gmRegisterStandardLibraries(&m);
     RegisterTextureType(&m);
     RegisterFboType(&m);
     m.GetGC().SetWorkPerIncrement(16000);
