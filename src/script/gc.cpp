@@ -146,8 +146,7 @@ bool gmGarbageCollector::CollectGarbage(bool a_force) {
     if (m_phase != IDLE) {
       const int extra = NativeAssist();
       const int work = extra > kUnlimited - m_workPerIncrement ? kUnlimited : m_workPerIncrement + extra;
-      const int destructs =
-          extra > kUnlimited - m_destructPerIncrement ? kUnlimited : m_destructPerIncrement + extra;
+      const int destructs = extra > kUnlimited - m_destructPerIncrement ? kUnlimited : m_destructPerIncrement + extra;
       if (Increment(work, destructs)) {
         if (m_cyclesSinceCheck >= 2) {
           if (m_callsSinceCheck < 100) ++m_warnings;

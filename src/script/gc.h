@@ -251,13 +251,13 @@ class gmGarbageCollector {
     uint32_t m_reachedIn = 0;  // the cycle that last reached it
   };
   std::unordered_map<const void*, NativeRecord> m_natives;
-  size_t m_native = 0;          // sum of the records' bytes
-  size_t m_nativeNew = 0;       // bytes counted since the previous CollectGarbage call
-  size_t m_nativeReached = 0;   // bytes the running cycle reached
+  size_t m_native = 0;         // sum of the records' bytes
+  size_t m_nativeNew = 0;      // bytes counted since the previous CollectGarbage call
+  size_t m_nativeReached = 0;  // bytes the running cycle reached
   size_t m_nativeLimit = kNativeFloor;
-  uint32_t m_cycle = 0;         // cycles started, for m_reachedIn
-  size_t m_cycleWork = 0;       // trace work of the running cycle
-  size_t m_lastCycleWork = 0;   // and of the last one completed
+  uint32_t m_cycle = 0;        // cycles started, for m_reachedIn
+  size_t m_cycleWork = 0;      // trace work of the running cycle
+  size_t m_lastCycleWork = 0;  // and of the last one completed
   int m_nativeCycles = 0;
 };
 
