@@ -56,6 +56,14 @@ int Sound::GetTotalLenMillisec() {
     return static_cast<int>(ms);
 }
 
+size_t Sound::NativeBytes() const {
+    uint32_t bytes = 0;
+    if (!m_sound || (m_mode & audio::kModeCreateStream) ||
+        m_sound->GetLength(&bytes, audio::kTimePcmBytes) != audio::kOk)
+        return 0;
+    return static_cast<size_t>(bytes) * 2;
+}
+
 int Sound::GetCurrPosMillisec() {
     uint32_t ms = 0;
     if (m_channel.GetPosition(&ms, audio::kTimeMs) != audio::kOk) return 0;

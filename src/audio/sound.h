@@ -3,6 +3,7 @@
 // through the sound system's cache, played on a new channel at each Play,
 // with the newest channel kept for stopping, pausing, panning, seeking and
 // the spectrum. Earlier channels play on by themselves.
+#include <cstddef>
 #include <string>
 
 #include "audio/audio_channel.h"
@@ -43,6 +44,11 @@ public:
     bool IsPlaying();
     // Loads the file again with the same mode; the current channel ends.
     void Reload();
+
+    // The decoded PCM a sample keeps, twice (the audio layer's copy and the
+    // output's buffers); a stream decodes as it plays and counts nothing.
+    // Scripts' collector counts it.
+    size_t NativeBytes() const;
 
     static constexpr int kSpectrumBands = 64;
 

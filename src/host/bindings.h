@@ -14,6 +14,16 @@
 //   const gmFunctionEntry kFooMethods[] = {{"Draw", gmMethod<Foo, Draw>, nullptr}};
 //   const EngineType kFooType = {"Foo", NewFoo, kFooMethods, gmCountOf(kFooMethods)};
 //   void RegisterFooType(gmMachine* m) { RegisterEngineType<Foo>(m, kFooType); }
+//
+// Native memory: an engine class that keeps native or GL memory alive says
+// how much with `size_t NativeBytes() const` (what it alone holds, parts
+// shared with other objects left out). Its script type then tells the
+// collector: pushing a user object holds the object's bytes, the destruct
+// releases them, and each trace measures them again (api.h's
+// gmHoldNative/gmReleaseNative/gmTraceNative). Nothing else is needed.
+#include <type_traits>
+#include <utility>
+
 #include "core/handle.h"
 #include "script/api.h"
 
@@ -31,27 +41,45 @@ struct EngineType {
     int m_numOperators = 0;
 };
 
+// True for an engine class with `size_t NativeBytes() const`.
+template <class T, class = void>
+struct HasNativeBytes : std::false_type {};
+template <class T>
+struct HasNativeBytes<T, std::void_t<decltype(std::declval<const T&>().NativeBytes())>> : std::true_type {};
+
 // The trace callback of every engine type: engine objects hold no script values.
 bool CommonTrace(gmMachine* machine, gmUserObject* object, gmGarbageCollector* gc, int workLeft, int& workDone);
+
+// The same for a type with native memory: its size now goes to the collector.
+template <class T>
+bool NativeTrace(gmMachine*, gmUserObject* object, gmGarbageCollector* gc, int, int& workDone) {
+    workDone = 1;
+    if (const T* p = static_cast<const T*>(object->m_user)) gmTraceNative(gc, p, p->NativeBytes());
+    return true;
+}
 
 // The destruct callback of an engine type: the user object's reference goes;
 // the last one destroys the engine object.
 template <class T>
-void ReleaseUserObject(gmMachine*, gmUserObject* object) {
+void ReleaseUserObject(gmMachine* machine, gmUserObject* object) {
     if (T* p = static_cast<T*>(object->m_user)) {
         object->m_user = nullptr;
+        if constexpr (HasNativeBytes<T>::value) gmReleaseNative(machine, p);
         p->Release();
     }
 }
 
 // Registers T's script type on a machine in the one order (constructor
 // global, new type id, methods, operators, then the common trace and T's
-// release as callbacks, no as-string) and keeps the id for this machine.
+// release as callbacks, no as-string) and keeps the id for this machine. A
+// type with native memory traces with NativeTrace<T> instead.
 template <class T>
 int RegisterEngineType(gmMachine* machine, const EngineType& type) {
+    gmGCTraceCallback trace = CommonTrace;
+    if constexpr (HasNativeBytes<T>::value) trace = NativeTrace<T>;
     const gmUserTypeDef def = {type.m_name,      type.m_constructor,  type.m_methods,
                                type.m_numMethods, type.m_operators,    type.m_numOperators,
-                               CommonTrace,       ReleaseUserObject<T>, nullptr};
+                               trace,             ReleaseUserObject<T>, nullptr};
     return gmRegisterUserType<T>(machine, def);
 }
 
@@ -74,6 +102,7 @@ void PushEngineObject(gmThread* t, T* object) {
         return;
     }
     PushUserObject(t, type, object);
+    if constexpr (HasNativeBytes<T>::value) gmHoldNative(t->GetMachine(), object, object->NativeBytes());
 }
 
 }  // namespace velm

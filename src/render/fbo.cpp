@@ -36,6 +36,13 @@ Fbo::~Fbo() {
     m_colorTex.Reset();
 }
 
+size_t Fbo::NativeBytes() const {
+    // The depth buffer has storage only at a size that fits, kept in m_width x m_height.
+    size_t bytes = m_depthId ? static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4 : 0;
+    if (m_colorTex && m_colorTex->m_refCount == 1) bytes += m_colorTex->NativeBytes();
+    return bytes;
+}
+
 void Fbo::WindowViewport() {
     if (g_window) g_renderer->SetViewport(0, 0, g_window->m_width, g_window->m_height);
 }

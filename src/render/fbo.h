@@ -3,6 +3,7 @@
 // texture and a depth renderbuffer. Drawing between Begin and End lands in
 // the colour texture, which can be drawn like any texture or swapped for
 // another (ping-pong passes).
+#include <cstddef>
 #include <cstdint>
 
 #include "core/handle.h"
@@ -27,6 +28,11 @@ public:
     // Attaches another colour texture. Leaves the window as the target, even
     // between Begin and End; the depth buffer keeps its construction size.
     void SetColorTex(Texture* texture);
+
+    // The depth buffer, and the colour texture while no one else holds it
+    // (a texture a script also holds counts as its own); scripts' collector
+    // counts it.
+    size_t NativeBytes() const;
 
     bool m_bound = false;
     int32_t m_width = 0;

@@ -109,6 +109,12 @@ void Particles2d::BuildPool() {
     }
 }
 
+size_t Particles2d::NativeBytes() const {
+    size_t bytes = m_particles.capacity() * sizeof(Particle) + m_vertices.capacity() * sizeof(ParticleVertex);
+    if (m_vbo && m_vbo->m_refCount == 1) bytes += m_vbo->NativeBytes();
+    return bytes;
+}
+
 void Particles2d::Emit(int32_t n, const RandomSource& random) {
     if (n <= 0) return;
     if (m_count + n > m_capacity) {

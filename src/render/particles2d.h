@@ -6,6 +6,7 @@
 // as one batch of quads with the effect's blend mode. The vertices carry the
 // corner and rotation as position and centre and scale as texture coordinate
 // set 0: a vertex program of the script's places the quads.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     void Update(float dt, const RandomSource& random);
     // The live particles as one batch of quads; nothing at all when none live.
     void Draw();
+
+    // The pool, its vertices and their buffer; scripts' collector counts it.
+    size_t NativeBytes() const;
 
     // A property for member access from scripts: its name (matched without
     // regard to case), its kind and where it lives in the object.

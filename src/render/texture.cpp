@@ -130,6 +130,10 @@ void Texture::Unbind() {
     m_boundUnit = -1;
 }
 
+size_t Texture::NativeBytes() const {
+    return m_glId ? static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4 : 0;
+}
+
 void Texture::GenMipMaps() {
     glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);

@@ -2,6 +2,7 @@
 // One GL 2D texture: loaded from an image file through the texture cache, or
 // created empty at a size (render-target colour buffers, canvases filled
 // with sub-image updates).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,10 @@ public:
     void Unbind();
     // Asks GL to build mipmaps for the texture bound on the active unit.
     void GenMipMaps();
+
+    // The GL memory of level 0, at four bytes a texel (what drivers keep for
+    // RGB and RGBA alike); scripts' collector counts it.
+    size_t NativeBytes() const;
 
     bool m_cached = false;
     uint32_t m_internalFormat = 0;

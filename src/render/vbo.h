@@ -1,6 +1,7 @@
 #pragma once
 // An array buffer with the description of its interleaved vertex layout, so
 // that binding it also sets up the client vertex arrays.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     void Bind(intptr_t base = 0);
     // Unbinds the buffer and disables all four client arrays.
     void Unbind();
+
+    // The buffer's GL memory; scripts' collector counts it.
+    size_t NativeBytes() const { return m_glId && m_byteSize > 0 ? static_cast<size_t>(m_byteSize) : 0; }
 
     bool m_bound = false;
     uint32_t m_glId = 0;

@@ -138,6 +138,18 @@ void gmMarkVariables(gmGarbageCollector* a_gc, const gmVariable* a_values, int a
   for (int i = 0; i < a_count; ++i) a_gc->MarkVariable(a_values[i]);
 }
 
+void gmHoldNative(gmMachine* a_machine, const void* a_native, size_t a_bytes) {
+  a_machine->GetGC().HoldNative(a_native, a_bytes);
+}
+
+void gmReleaseNative(gmMachine* a_machine, const void* a_native) { a_machine->GetGC().ReleaseNative(a_native); }
+
+void gmTraceNative(gmGarbageCollector* a_gc, const void* a_native, size_t a_bytes) {
+  a_gc->TraceNative(a_native, a_bytes);
+}
+
+size_t gmNativeMemory(gmMachine* a_machine) { return a_machine->GetNativeMemory(); }
+
 int gmRand(gmMachine* a_machine) {
   uint32_t& x = a_machine->m_randomState;
   x = x * 214013u + 2531011u;  // wraps modulo 2^32

@@ -19,10 +19,12 @@
 //   machine       gmLog, gmSetGlobal, gmGetGlobal, gmNewString, gmNewTable,
 //                 gmNewUser, gmAllocMemory, gmFreeMemory, gmWriteBarrier,
 //                 gmMarkVariables, gmRand, gmSrand, gmDisplayText
+//   native memory gmHoldNative, gmReleaseNative, gmTraceNative, gmNativeMemory
 #pragma once
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "script/function_object.h"  // gmCFunction
@@ -369,6 +371,23 @@ void gmFreeMemory(gmMachine* a_machine, void* a_memory);
 void gmWriteBarrier(gmMachine* a_machine, const gmVariable* a_values, int a_count);
 // For a type's trace callback: marks the values a native object holds.
 void gmMarkVariables(gmGarbageCollector* a_gc, const gmVariable* a_values, int a_count);
+
+// Native or GL memory that user objects keep alive, which the memory usage
+// does not see; it paces the collector on its own (gc.h). A type whose
+// objects hold such memory reports it per native object, so one native
+// object counts once per machine however many user objects hold it:
+//   gmHoldNative     with each new user object that holds a_native
+//   gmReleaseNative  in the type's destruct callback, for each of them; the
+//                    last one gives back exactly what is counted
+//   gmTraceNative    in the type's trace callback: the size now, so a
+//                    native object that grew or shrank counts as it is
+// Natives a machine never held, or released already, are ignored; a reset
+// forgets them all.
+void gmHoldNative(gmMachine* a_machine, const void* a_native, size_t a_bytes);
+void gmReleaseNative(gmMachine* a_machine, const void* a_native);
+void gmTraceNative(gmGarbageCollector* a_gc, const void* a_native, size_t a_bytes);
+// The machine's total in bytes: not part of the memory usage scripts read.
+size_t gmNativeMemory(gmMachine* a_machine);
 
 // The machine's random generator (every random draw of the engine): the next
 // value, 0..GM_RAND_MAX, of x = x * 214013 + 2531011 mod 2^32, value

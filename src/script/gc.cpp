@@ -41,6 +41,9 @@ void gmGarbageCollector::StartCycle() {
   Splice(m_white, m_black);
   m_epoch = uint8_t((m_epoch + 1) & 3);
   SetPhase(ROOT_SCAN);
+  ++m_cycle;
+  m_cycleWork = 0;
+  m_nativeReached = 0;
 }
 
 void gmGarbageCollector::ScanRoots() {
@@ -67,6 +70,7 @@ int gmGarbageCollector::TraceGrey(int a_budget) {
     int work = obj->Trace(m_machine, this, a_budget, finished);
     if (work < 1) work = 1;  // every trace costs something, so an increment always ends
     a_budget -= work;
+    m_cycleWork += size_t(work);
     if (!finished) {
       obj->Unlink();
       PushFront(m_grey, obj);
@@ -111,6 +115,9 @@ bool gmGarbageCollector::Increment(int a_workBudget, int a_destructBudget) {
       }
       if (Empty(m_garbage)) {
         SetPhase(IDLE);
+        // What this cycle reached is the live native memory it knows of.
+        m_lastCycleWork = m_cycleWork;
+        m_nativeLimit = m_nativeReached * 2 > kNativeFloor ? m_nativeReached * 2 : kNativeFloor;
         return true;
       }
       DestroyGarbage(a_destructBudget);
@@ -131,9 +138,16 @@ bool gmGarbageCollector::CollectGarbage(bool a_force) {
     if (m_phase == IDLE && m_heap->MemoryUsage() > size_t(m_soft < 0 ? 0 : m_soft)) {
       StartCycle();
       ++m_cyclesSinceCheck;
+    } else if (m_phase == IDLE && m_native > m_nativeLimit) {
+      // Not a cycle of the soft limit: the warning check does not count it.
+      StartCycle();
+      ++m_nativeCycles;
     }
     if (m_phase != IDLE) {
-      if (Increment(m_workPerIncrement, m_destructPerIncrement)) {
+      const int extra = NativeAssist();
+      const int work = extra > kUnlimited - m_workPerIncrement ? kUnlimited : m_workPerIncrement + extra;
+      const int destructs = extra > kUnlimited - m_destructPerIncrement ? kUnlimited : m_destructPerIncrement + extra;
+      if (Increment(work, destructs)) {
         if (m_cyclesSinceCheck >= 2) {
           if (m_callsSinceCheck < 100) ++m_warnings;
           m_cyclesSinceCheck = 0;
@@ -142,17 +156,76 @@ bool gmGarbageCollector::CollectGarbage(bool a_force) {
         ++m_incrementalCycles;
       }
     }
+    m_nativeNew = 0;
     return false;
   }
   ++m_fullCollections;
   FullCollect();
+  m_nativeNew = 0;
   if (m_autoAdjust) AdjustLimits();
   if (m_torture) StartCycle();
   return true;
 }
 
+int gmGarbageCollector::NativeAssist() const {
+  if (m_native <= m_nativeLimit || m_nativeNew == 0) return 0;
+  // A cycle's work: the last one's, or one unit per object before any has run.
+  size_t objects = 0;
+  for (int p = 0; p < gmHeap::POOL_COUNT; ++p) objects += m_heap->LiveObjects(gmHeap::Pool(p));
+  const double cycle = double(m_lastCycleWork > objects ? m_lastCycleWork : objects);
+  // A limit's worth of new native memory pays for two cycles; one call does
+  // at most that much, so even a huge burst costs no more than two cycles.
+  double extra = 2.0 * cycle * double(m_nativeNew) / double(m_nativeLimit);
+  if (extra > 2.0 * cycle) extra = 2.0 * cycle;
+  return extra >= double(kUnlimited) ? kUnlimited : int(extra);
+}
+
+void gmGarbageCollector::SetNativeBytes(NativeRecord& a_record, size_t a_bytes) {
+  if (a_bytes >= a_record.m_bytes) {
+    m_native += a_bytes - a_record.m_bytes;
+    m_nativeNew += a_bytes - a_record.m_bytes;
+  } else {
+    m_native -= a_record.m_bytes - a_bytes;
+  }
+  a_record.m_bytes = a_bytes;
+}
+
+void gmGarbageCollector::HoldNative(const void* a_native, size_t a_bytes) {
+  NativeRecord& r = m_natives[a_native];
+  // A new record was not reached by the running cycle.
+  if (r.m_holders++ == 0) r.m_reachedIn = m_cycle - 1;
+  SetNativeBytes(r, a_bytes);
+}
+
+void gmGarbageCollector::ReleaseNative(const void* a_native) {
+  auto it = m_natives.find(a_native);
+  if (it == m_natives.end() || --it->second.m_holders > 0) return;
+  m_native -= it->second.m_bytes;
+  m_natives.erase(it);
+}
+
+void gmGarbageCollector::TraceNative(const void* a_native, size_t a_bytes) {
+  auto it = m_natives.find(a_native);
+  if (it == m_natives.end()) return;
+  NativeRecord& r = it->second;
+  SetNativeBytes(r, a_bytes);
+  if (r.m_reachedIn != m_cycle) {
+    r.m_reachedIn = m_cycle;
+    m_nativeReached += a_bytes;
+  }
+}
+
+void gmGarbageCollector::ForgetNatives() {
+  m_natives.clear();
+  m_native = 0;
+  m_nativeNew = 0;
+  m_nativeReached = 0;
+  m_nativeLimit = kNativeFloor;
+}
+
 void gmGarbageCollector::TortureStep() {
   if (!m_enabled) return;
+  m_nativeNew = 0;
   StartCycle();
   if (Increment(kUnlimited, kUnlimited)) {
     ++m_incrementalCycles;
@@ -195,6 +268,8 @@ void gmGarbageCollector::FullCollect() {
   // is left for the next increment.
   StartCycle();
   DestroyGarbage(kUnlimited);
+  // Everything unreachable is gone: what is left is live.
+  m_nativeLimit = m_native * 2 > kNativeFloor ? m_native * 2 : kNativeFloor;
 }
 
 void gmGarbageCollector::FullCollectByCycles() {
@@ -290,6 +365,8 @@ void gmGarbageCollector::ResetSettings(int a_work, int a_destructs) {
   m_shortcutCollects = 0;
   m_cyclesSinceCheck = 0;
   m_callsSinceCheck = 0;
+  m_nativeCycles = 0;
+  m_lastCycleWork = 0;
 }
 
 void gmGarbageCollector::DestroyAll() {
@@ -317,6 +394,9 @@ void gmGarbageCollector::DestroyAll() {
   }
   SetPhase(IDLE);
   m_unfinished = 0;
+  // Every holder is gone; a native object that lives on elsewhere is no
+  // longer this machine's.
+  ForgetNatives();
 }
 
 const gmGCLink* gmGarbageCollector::ListHead(int a_which) const {

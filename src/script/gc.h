@@ -19,10 +19,26 @@
 //   CollectGarbage(force)           the per-frame driver; true when a full collection ran
 //   FullCollect()                   destroys everything unreachable now
 //   settings, counters, SetRootScanner, ForEachObject
+//   HoldNative / ReleaseNative / TraceNative   native memory (below)
+//
+// Native memory: user objects may keep native or GL memory alive that the
+// memory usage does not see, so dropping heavy objects would never start a
+// cycle. Their types report it per native object: one native object counts
+// once however many user objects hold it, from the first hold to the last
+// release, which gives back exactly what is counted then (a size reported
+// again moves the record and the total together), so the total cannot
+// drift. It paces the collector apart from the usage and its limits: an idle
+// collector starts a cycle when the total passes the native limit (twice
+// the native bytes the last cycle reached, at least kNativeFloor), and while
+// the total is over it each increment gets extra work in proportion to the
+// native bytes held since the previous call, so that allocating about a
+// limit's worth pays for about two cycles: garbage that is heavy goes within
+// a few frames, with the work spread over them rather than one pause.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "script/object.h"
 
@@ -141,6 +157,20 @@ class gmGarbageCollector {
   // (machine reset and destruction). Destruct callbacks run.
   void DestroyAll();
 
+  // --- native memory (see the top of this file) ---
+  static constexpr size_t kNativeFloor = size_t(64) << 20;
+  // A new user object holds a_native of a_bytes (the first hold counts it).
+  void HoldNative(const void* a_native, size_t a_bytes);
+  // A user object holding a_native goes (the last one gives its bytes back).
+  void ReleaseNative(const void* a_native);
+  // A trace reached a user object holding a_native, now of a_bytes.
+  void TraceNative(const void* a_native, size_t a_bytes);
+  size_t GetNativeBytes() const { return m_native; }
+  size_t GetNativeLimit() const { return m_nativeLimit; }
+  // Native objects counted, and cycles that native memory started.
+  size_t GetNativeObjects() const { return m_natives.size(); }
+  int GetNativeCycles() const { return m_nativeCycles; }
+
   size_t CountList(int a_which) const;  // 0 black, 1 grey, 2 white, 3 garbage, 4 persistent
   // Calls a_fn(gmObject*) for each object of one list (numbered as above), in list order.
   template <class F>
@@ -178,6 +208,11 @@ class gmGarbageCollector {
   int TraceGrey(int a_budget);
   void DestroyGarbage(int a_max);
   void AdjustLimits();
+  // The extra work of one increment while native memory is over its limit.
+  int NativeAssist() const;
+  struct NativeRecord;
+  void SetNativeBytes(NativeRecord& a_record, size_t a_bytes);
+  void ForgetNatives();
   bool CanMarkOnce() const;
   void FullCollectMarkingOnce();
   void FullCollectByCycles();
@@ -209,6 +244,21 @@ class gmGarbageCollector {
   int m_warnings = 0;
   int m_cyclesSinceCheck = 0;
   int m_callsSinceCheck = 0;
+
+  struct NativeRecord {
+    size_t m_bytes = 0;
+    int m_holders = 0;
+    uint32_t m_reachedIn = 0;  // the cycle that last reached it
+  };
+  std::unordered_map<const void*, NativeRecord> m_natives;
+  size_t m_native = 0;         // sum of the records' bytes
+  size_t m_nativeNew = 0;      // bytes counted since the previous CollectGarbage call
+  size_t m_nativeReached = 0;  // bytes the running cycle reached
+  size_t m_nativeLimit = kNativeFloor;
+  uint32_t m_cycle = 0;        // cycles started, for m_reachedIn
+  size_t m_cycleWork = 0;      // trace work of the running cycle
+  size_t m_lastCycleWork = 0;  // and of the last one completed
+  int m_nativeCycles = 0;
 };
 
 // Keeps collection off for a scope (type registration, compiling, loading).

@@ -6,6 +6,7 @@
 //   AllocStringObject(text[, len]), AllocPermanantStringObject(text[, len]),
 //   AllocTableObject(), AllocUserObject(user, type)
 //   GetMemoryUsage(), CollectGarbage(force), FullCollect()
+//   GetNativeMemory()           native bytes user objects hold (gc.h), apart from the usage
 //   GetHooks(), GetDebugHooks(), GetArrayHooks()   this machine's hooks (below)
 //   AddLogEntry(format, ...)    entries of at most 2045 characters + "\r\n"
 //   GetLog(), ClearLog(), Print(text)
@@ -106,6 +107,7 @@ class gmMachine {
   gmUserObject* AllocUserObject(void* a_user, int a_type) { return m_heap.AllocUser(a_type, a_user); }
 
   size_t GetMemoryUsage() const { return m_heap.MemoryUsage(); }
+  size_t GetNativeMemory() const { return m_heap.GC().GetNativeBytes(); }
   bool CollectGarbage(bool a_force = false) { return m_heap.GC().CollectGarbage(a_force); }
   void FullCollect() { m_heap.GC().FullCollect(); }
 

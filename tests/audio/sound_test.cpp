@@ -180,4 +180,24 @@ TEST_F(SoundObject, ReloadLeavesTheOldChannelBehind) {
     EXPECT_TRUE(s->IsPlaying());
 }
 
+// What scripts' collector is told a sound holds: a sample's PCM twice (the
+// audio layer's copy and the output's buffers); a stream, or a file that did
+// not load, nothing.
+TEST_F(SoundObject, NativeBytesOfSamplesAndStreams) {
+    const struct {
+        std::string path;
+        bool stream;
+        size_t bytes;
+    } cases[] = {
+        {Path(), false, 44100 * 2 * 2},  // one second of 16-bit mono
+        {ShortPath(), false, 4410 * 2 * 2},
+        {Path(), true, 0},
+        {TempPath("not_there.ogg"), false, 0},
+    };
+    for (const auto& c : cases) {
+        StrongHandle<Sound> s(new Sound(sounds.get(), c.path, c.stream, false));
+        EXPECT_EQ(s->NativeBytes(), c.bytes) << c.path << (c.stream ? " streamed" : "");
+    }
+}
+
 }  // namespace

@@ -348,4 +348,92 @@ TEST(BindingToolkit, PushOnAMachineWithoutTheTypeGivesNull) {
     g_shared = nullptr;
 }
 
+// An engine object that keeps native memory alive: its type tells the
+// collector through NativeBytes.
+struct Heavy : velm::HandledObj<Heavy> {
+    static int s_alive;
+    Heavy() { ++s_alive; }
+    ~Heavy() { --s_alive; }
+    size_t NativeBytes() const { return m_bytes; }
+    size_t m_bytes = 3 << 20;
+};
+int Heavy::s_alive = 0;
+StrongHandle<Heavy> g_heavyKept;  // what engine code holds
+
+int NewHeavy(gmThread* t) {
+    velm::PushEngineObject(t, new Heavy());
+    return GM_OK;
+}
+// A new user object for the native object the engine keeps, as a getter
+// hands out a part it shares (an Fbo's colour texture).
+int KeptHeavy(gmThread* t) {
+    velm::PushEngineObject(t, g_heavyKept.Get());
+    return GM_OK;
+}
+int KeepHeavy(gmThread*, Heavy* heavy) {
+    g_heavyKept = heavy;
+    return GM_OK;
+}
+int GrowHeavy(gmThread*, Heavy* heavy) {
+    heavy->m_bytes *= 2;
+    return GM_OK;
+}
+const gmFunctionEntry kHeavyMethods[] = {{"Keep", gmMethod<Heavy, KeepHeavy>, nullptr},
+                                         {"Grow", gmMethod<Heavy, GrowHeavy>, nullptr}};
+const velm::EngineType kHeavyType = {"Heavy", NewHeavy, kHeavyMethods, gmCountOf(kHeavyMethods)};
+const gmFunctionEntry kKeptHeavy[] = {{"KeptHeavy", KeptHeavy, nullptr}};
+
+void RegisterHeavy(gmMachine& m) {
+    velm::RegisterEngineType<Heavy>(&m, kHeavyType);
+    gmAddLibrary(&m, nullptr, kKeptHeavy);
+}
+
+static_assert(velm::HasNativeBytes<Heavy>::value, "Heavy reports native memory");
+static_assert(!velm::HasNativeBytes<Thing>::value, "Thing has none");
+
+// Scripts on one machine, with its native total (MB) and the live Heavy
+// objects after each.
+TEST(BindingNativeMemory, CountedWhileScriptsHoldIt) {
+    constexpr size_t kMB = size_t(1) << 20;
+    struct Step {
+        const char* script;  // "" runs a full collection; "reset" resets the machine
+        size_t mb;
+        int alive;
+    } steps[] = {
+        {"global a = Heavy();", 3, 1},
+        {"global t = Thing();", 3, 1},  // a type without native memory counts nothing
+        {"global b = Heavy(); b.Keep(); global c = KeptHeavy(); global d = KeptHeavy();", 6, 2},
+        {"global b = null; global c = null;", 6, 2},
+        {"", 6, 2},  // d still holds what b held
+        {"global d = null;", 6, 2},
+        {"", 3, 2},  // only the engine holds it now: not the collector's to free
+        {"global e = KeptHeavy(); e.Grow();", 6, 2},
+        {"", 9, 2},  // the collector measured it again
+        {"global a = null; global e = null;", 9, 2},
+        {"", 0, 1},
+        {"global f = Heavy(); global g = KeptHeavy();", 9, 2},
+        {"reset", 0, 1},
+    };
+    gmMachine m;
+    RegisterThing(m);
+    RegisterHeavy(m);
+    for (const Step& s : steps) {
+        const std::string script = s.script;
+        if (script.empty()) {
+            m.FullCollect();
+        } else if (script == "reset") {
+            m.Reset();
+            RegisterThing(m);
+            RegisterHeavy(m);
+        } else {
+            m.RunText(s.script);
+        }
+        EXPECT_EQ(TakeLog(m), "") << s.script;
+        EXPECT_EQ(gmNativeMemory(&m), s.mb * kMB) << s.script;
+        EXPECT_EQ(Heavy::s_alive, s.alive) << s.script;
+    }
+    g_heavyKept.Reset();
+    EXPECT_EQ(Heavy::s_alive, 0);
+}
+
 }  // namespace

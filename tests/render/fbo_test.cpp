@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "gl_env.h"
+#include "render/fbo_bind.h"
 #include "render/primitives.h"
 #include "render/renderer.h"
+#include "render/texture_bind.h"
+#include "script/lib/standard_libs.h"
+#include "script/machine.h"
 
 using namespace velm;
 using namespace velm_test;
@@ -111,6 +118,83 @@ TEST_F(FboTest, APictureDrawnIntoTheTargetShowsThroughItsTexture) {
     EXPECT_EQ(ReadPixel(5, 5).r, 0) << "outside the quad";
 }
 
+// What scripts' collector is told a render target holds: its depth buffer,
+// and its colour texture while no one else holds that (a holder of its own
+// counts it then).
+TEST_F(FboTest, NativeBytesCountTheDepthBufferAndAColourTextureHeldByNoOneElse) {
+    const size_t plane = 256 * 128 * 4;
+    StrongHandle<Fbo> fbo(new Fbo(256, 128));
+    EXPECT_EQ(fbo->NativeBytes(), 2 * plane);
+    {
+        StrongHandle<Texture> shared(fbo->m_colorTex.Get());
+        EXPECT_EQ(fbo->NativeBytes(), plane);
+    }
+    EXPECT_EQ(fbo->NativeBytes(), 2 * plane);
+    StrongHandle<Texture> other(Texture::CreateEmpty(64, 64, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE));
+    fbo->SetColorTex(other.Get());
+    EXPECT_EQ(fbo->NativeBytes(), plane) << "the depth buffer keeps its size";
+    other.Reset();
+    EXPECT_EQ(fbo->NativeBytes(), plane + 64 * 64 * 4);
+}
+
+// Scripts that make render targets and textures and drop them: the machine
+// counts each native object once, gives everything back when they are
+// collected or the machine resets, and its collector finds heavy garbage
+// although script memory stays far below its limits.
+TEST_F(FboTest, ScriptsDroppingRenderTargetsGiveTheirBytesBack) {
+    gmMachine m;
+    m.GetGC().SetTorture(false);  // the pacing below is measured per frame
+    gmRegisterStandardLibraries(&m);  // v2
+    RegisterTextureType(&m);
+    RegisterFboType(&m);
+    auto run = [&m](const char* text) {
+        m.RunText(text);
+        std::string log;
+        for (const std::string& e : m.GetLog()) log += e;
+        m.ClearLog();
+        return log;
+    };
+    const size_t plane = 256 * 256 * 4;
+    ASSERT_EQ(run("global f = Fbo(256, 256); global a = f.GetTex(); global b = f.GetTex();"
+                  "global t = Texture(v2(128, 128));"),
+              "");
+    m.FullCollect();  // the Fbo's share is measured again once its texture has other holders
+    EXPECT_EQ(gmNativeMemory(&m), 2 * plane + 128 * 128 * 4) << "the shared colour texture counts once";
+    ASSERT_EQ(run("global f = null; global t = null;"), "");
+    m.FullCollect();
+    EXPECT_EQ(gmNativeMemory(&m), plane) << "the colour texture lives on in a and b";
+    ASSERT_EQ(run("global a = null; global b = null;"), "");
+    m.FullCollect();
+    EXPECT_EQ(gmNativeMemory(&m), 0u);
+    ASSERT_EQ(run("global g = Fbo(64, 64);"), "");
+    EXPECT_EQ(gmNativeMemory(&m), 2u * 64 * 64 * 4);
+    m.Reset();
+    EXPECT_EQ(gmNativeMemory(&m), 0u);
+
+    // 150 frames, each making a 2.25 MB pair and dropping it, at the engine's
+    // collector settings.
+    gmRegisterStandardLibraries(&m);
+    RegisterTextureType(&m);
+    RegisterFboType(&m);
+    m.GetGC().SetWorkPerIncrement(16000);
+    m.GetGC().SetDestructPerIncrement(3000);
+    m.GetGC().SetDesiredSoft(67108864);
+    m.GetGC().SetDesiredHard(167772160);
+    ASSERT_EQ(run("global frame = function() { f = Fbo(512, 512); t = Texture(v2(256, 256)); };"), "");
+    gmFunctionObject* frame = m.GetGlobal("frame").GetFunctionObject();
+    const size_t pair = 2 * 512 * 512 * 4 + 256 * 256 * 4;
+    size_t peak = 0;
+    for (int i = 0; i < 150; ++i) {
+        m.RunFunction(frame, gmVariable::Null());
+        m.CollectGarbage(false);
+        peak = std::max(peak, gmNativeMemory(&m));
+    }
+    EXPECT_LT(m.GetMemoryUsage(), 67108864u);
+    EXPECT_EQ(m.GetGC().GetFullCollections(), 0);
+    EXPECT_GT(m.GetGC().GetNativeCycles(), 0);
+    EXPECT_LE(peak, gmGarbageCollector::kNativeFloor + 16 * pair) << "of " << 150 * pair << " made";
+}
+
 namespace {
 
 TEST(FboSizes, ImpossibleSizeClaimsNothing) {
@@ -121,6 +205,7 @@ TEST(FboSizes, ImpossibleSizeClaimsNothing) {
     EXPECT_EQ(fbo->m_width, 0);
     EXPECT_EQ(fbo->m_height, 0);
     EXPECT_EQ(fbo->m_colorTex->m_width, 0);
+    EXPECT_EQ(fbo->NativeBytes(), 0u);
 }
 
 }  // namespace

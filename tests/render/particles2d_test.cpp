@@ -169,6 +169,27 @@ TEST_F(Particles, PoolGrowth) {
     EXPECT_EQ(g.m_count, 3);
 }
 
+// What scripts' collector is told an emitter holds: its pool, the pool's
+// vertices and their buffer, at the pool's size now.
+TEST_F(Particles, NativeBytesFollowThePool) {
+    const size_t perSlot = sizeof(Particle) + 4 * sizeof(ParticleVertex) + 4 * sizeof(ParticleVertex);
+    static_assert(sizeof(Particle) + 8 * sizeof(ParticleVertex) == 336, "80 + 4 x 32 in memory + 4 x 32 in GL");
+    const struct {
+        int capacity;
+        size_t bytes;
+    } cases[] = {{50000, 50000 * perSlot}, {512, 512 * perSlot}, {1, perSlot}, {0, 0}};
+    for (const auto& c : cases) {
+        Particles2d e(c.capacity);
+        EXPECT_EQ(e.NativeBytes(), c.bytes) << c.capacity;
+    }
+    Draws d{{0.5f}};
+    Particles2d grown(4);
+    testing::internal::CaptureStdout();
+    grown.Emit(100, d.Source());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(grown.NativeBytes(), 128 * perSlot) << "the grown pool counts";
+}
+
 TEST_F(Particles, DrawIsOneBatchWithTheEffectsBlendMode) {
     Draws d{{0.5f}};
     Particles2d e(8);

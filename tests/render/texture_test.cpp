@@ -333,6 +333,24 @@ TEST_F(Textures, TextureOutlivingTheCacheDiesQuietly) {
     g_textureCache = shared;
 }
 
+// What scripts' collector is told a texture holds: level 0 at four bytes a
+// texel, made or loaded; nothing for a size that was refused.
+TEST_F(Textures, NativeBytesAreLevelZeroAtFourBytesATexel) {
+    const struct {
+        int w, h;
+        size_t bytes;
+    } cases[] = {{512, 512, 1 << 20}, {100, 50, 20000}, {1, 1, 4}, {0, 0, 0}, {-5, 4, 0}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();  // refused sizes say so
+        StrongHandle<Texture> t(Texture::CreateEmpty(c.w, c.h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(t->NativeBytes(), c.bytes) << c.w << "x" << c.h;
+    }
+    StrongHandle<Texture> loaded = g_textureCache->Get(kFontSheet);
+    ASSERT_GT(loaded->m_width, 0);
+    EXPECT_EQ(loaded->NativeBytes(), size_t(loaded->m_width) * size_t(loaded->m_height) * 4);
+}
+
 namespace {
 
 // A size GL cannot hold: one console line, and the texture claims no size.

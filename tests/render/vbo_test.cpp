@@ -105,6 +105,24 @@ TEST_F(Vbos, TextureSetsSelectTheirClientUnitAndUnknownKindsAreIgnored) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// What scripts' collector is told a buffer holds: its GL data store.
+TEST_F(Vbos, NativeBytesAreTheDataStore) {
+    StrongHandle<VertexLayout> layout(NewMeshLayout());
+    const struct {
+        int vertices, stride;
+        size_t bytes;
+    } cases[] = {{100, 32, 3200}, {4, 12, 48}, {0, 32, 0}};
+    for (const auto& c : cases) {
+        StrongHandle<Vbo> vbo(new Vbo(c.vertices, nullptr, c.stride, layout.Get(), GL_STATIC_DRAW));
+        EXPECT_EQ(vbo->NativeBytes(), c.bytes) << c.vertices << " x " << c.stride;
+        GLint size = -1;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo->m_glId);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(size_t(size), c.bytes) << "GL's own figure";
+    }
+}
+
 TEST_F(Vbos, BufferGoesWithTheLastReference) {
     StrongHandle<VertexLayout> layout(NewMeshLayout());
     GLuint id = 0;
