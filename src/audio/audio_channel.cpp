@@ -186,6 +186,8 @@ Result Voice::Start(Sound* s) {
     decoder = std::make_unique<Decoder>();
     const Result opened = decoder->Open(s->m_path);
     if (opened != kOk) {
+        // It opened when the sound was made: it has changed since.
+        s->StreamFailed(decoder->OpenFailure());
         decoder.reset();
         return opened;
     }
@@ -200,6 +202,8 @@ Result Voice::Start(Sound* s) {
     decodeEnded = false;
     Refill();
     if (queue.empty()) {
+        const std::string why = decoder->ReadFailure();
+        s->StreamFailed(why.empty() ? "it holds no sound any more" : why);
         decoder.reset();
         return kErrFileBad;
     }
@@ -295,6 +299,10 @@ Result Voice::Seek(int64_t frame) {
     for (int c = 0; c < 2; ++c) alSourcei(sources[c], AL_BUFFER, 0);
     ClearQueue();
     if (!decoder->Seek(frame)) {
+        // Only a file that changed or failed is worth a word; some formats
+        // just cannot seek to every frame their length promises.
+        const std::string why = decoder->ReadFailure();
+        if (!why.empty()) sound->StreamFailed(why);
         decodeEnded = true;
         return kErrFileBad;
     }
@@ -314,6 +322,11 @@ bool Voice::DecodeBlock(int slot, Block* block) {
         got = decoder->Read(pcm.data(), kStreamBlockFrames);
     }
     if (got <= 0) {
+        // A looping stream always has more to give once it is rewound; one
+        // that does not, or a file that changed or failed before the end of
+        // any stream, stopped reading where it should not have.
+        const std::string why = decoder->ReadFailure();
+        if (sound->Loops() || (nextFrame < sound->m_frames && !why.empty())) sound->StreamFailed(why);
         decodeEnded = true;
         return false;
     }

@@ -114,12 +114,30 @@ Result Sound::Unlock(void* ptr1, void*, uint32_t, uint32_t) {
     return kOk;
 }
 
-Result Sound::LoadFile(const std::string& path, uint32_t mode) {
+bool Sound::TakeStreamFailure(std::string* why) {
+    if (!m_streamFailed) return false;
+    if (why) *why = m_streamFailure;
+    m_streamFailed = false;
+    m_streamFailure.clear();
+    return true;
+}
+
+void Sound::StreamFailed(const std::string& why) {
+    if (m_streamFailed) return;
+    m_streamFailed = true;
+    m_streamFailure = why.empty() ? "reading it failed" : why;
+}
+
+Result Sound::LoadFile(const std::string& path, uint32_t mode, std::string* why) {
     m_mode = mode;
     m_path = path;
     Decoder decoder;
     const Result opened = decoder.Open(path);
-    if (opened != kOk) return opened;
+    auto fail = [why](Result r, const std::string& cause) {
+        if (why) *why = cause;
+        return r;
+    };
+    if (opened != kOk) return fail(opened, decoder.OpenFailure());
     m_type = decoder.Type();
     m_format = kFormatPcm16;
     m_channels = decoder.Channels();
@@ -127,7 +145,7 @@ Result Sound::LoadFile(const std::string& path, uint32_t mode) {
     if (mode & kModeCreateStream) {
         // A stream only learns its shape now; each channel playing it decodes its own blocks.
         m_frames = decoder.Frames();
-        if (m_frames <= 0) return kErrFileBad;
+        if (m_frames <= 0) return fail(kErrFileBad, "it holds no sound (no sample frames)");
         return kOk;
     }
     // Read to the real end: a damaged file's header may promise more than it holds.
@@ -146,13 +164,15 @@ Result Sound::LoadFile(const std::string& path, uint32_t mode) {
         }
     } catch (const std::bad_alloc&) {
         m_data.clear();
-        return kErrMemory;
+        return fail(kErrMemory, "not enough memory to decode it");
     }
     m_data.resize(static_cast<size_t>(total) * frameBytes);
     m_data.shrink_to_fit();
     m_frames = total;
-    if (m_frames == 0) return kErrFileBad;
-    return Upload();
+    if (m_frames == 0) return fail(kErrFileBad, "it holds no sound (no sample frames)");
+    const Result uploaded = Upload();
+    if (uploaded != kOk) return fail(uploaded, ResultText(uploaded));
+    return kOk;
 }
 
 Result Sound::MakeUser(const SoundInfo& info, uint32_t mode) {

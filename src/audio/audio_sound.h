@@ -35,6 +35,11 @@ public:
     // Ends a Lock; the data is uploaded again before the sound next plays.
     Result Unlock(void* ptr1, void* ptr2, uint32_t len1, uint32_t len2);
 
+    // Streams: true once a channel could not read the file on (it was
+    // written over while it played, or became unreadable), with the cause in
+    // `why`. The first failure is kept; taking it clears it.
+    bool TakeStreamFailure(std::string* why);
+
 private:
     friend class Channel;
     friend class System;
@@ -44,7 +49,8 @@ private:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    Result LoadFile(const std::string& path, uint32_t mode);
+    // On failure `why` (when given) says in words what was wrong with the file.
+    Result LoadFile(const std::string& path, uint32_t mode, std::string* why);
     Result MakeUser(const SoundInfo& info, uint32_t mode);
     // Creates or refreshes one mono OpenAL buffer per channel from m_data.
     // The mixer's context must be current.
@@ -53,6 +59,8 @@ private:
     // `count` samples of `channel` as floats from `frame` on; past the end
     // they are 0, or the sound's start again when `wrap`.
     void ReadChannel(int channel, int64_t frame, int count, bool wrap, float* out) const;
+    // Keeps the first cause until it is taken.
+    void StreamFailed(const std::string& why);
     size_t BytesPerFrame() const { return static_cast<size_t>(m_channels * FormatBits(m_format) / 8); }
     bool IsStream() const { return (m_mode & kModeCreateStream) != 0 && m_type != kTypeUser; }
     bool Loops() const { return (m_mode & kModeLoopNormal) != 0; }
@@ -69,6 +77,8 @@ private:
     uint32_t m_buffers[2] = {0, 0};
     bool m_dirty = true;  // m_data changed since the last upload
     int m_locks = 0;
+    bool m_streamFailed = false;
+    std::string m_streamFailure;
 };
 
 }  // namespace audio

@@ -390,13 +390,14 @@ void System::Mix(int frames) {
 
 // ------------------------------------------------------- sounds, channels
 
-Result System::CreateSound(const char* path, uint32_t mode, const SoundInfo* info, Sound** sound) {
+Result System::CreateSound(const char* path, uint32_t mode, const SoundInfo* info, Sound** sound, std::string* why) {
     if (!sound) return kErrInvalidParam;
     *sound = nullptr;
     if (!m_initialised) return kErrUninitialized;
     Sound* s = new Sound();
     s->m_system = this;
     Result r;
+    std::string cause;
     if (mode & kModeOpenUser) {
         if (!info || info->numChannels < 1 || info->numChannels > 2 || info->defaultFrequency < 1 ||
             info->format < kFormatPcm8 || info->format > kFormatPcmFloat)
@@ -405,15 +406,21 @@ Result System::CreateSound(const char* path, uint32_t mode, const SoundInfo* inf
             r = s->MakeUser(*info, mode);
     } else if (!path) {
         r = kErrInvalidParam;
+        cause = "no path";
     } else {
         UseMixer();
-        r = s->LoadFile(path, mode);
-        if (r == kOk && m_maxInputChannels > 0 && s->m_channels > m_maxInputChannels) r = kErrFormat;
+        r = s->LoadFile(path, mode, &cause);
+        if (r == kOk && m_maxInputChannels > 0 && s->m_channels > m_maxInputChannels) {
+            r = kErrFormat;
+            cause = std::to_string(s->m_channels) + " channels, more than the mixer takes (" +
+                    std::to_string(m_maxInputChannels) + ")";
+        }
     }
     if (r != kOk) {
         UseMixer();
         s->FreeBuffers();
         delete s;
+        if (why) *why = cause.empty() ? ResultText(r) : cause;
         return r;
     }
     m_sounds.push_back(s);

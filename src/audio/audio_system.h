@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/audio_capture.h"
@@ -71,8 +72,11 @@ public:
     Result Update();
 
     // `path` with kModeCreateSample (the default) or kModeCreateStream, or
-    // kModeOpenUser with `info` (path ignored). On failure *sound is null.
-    Result CreateSound(const char* path, uint32_t mode, const SoundInfo* info, Sound** sound);
+    // kModeOpenUser with `info` (path ignored). On failure *sound is null and
+    // `why`, when given, says in words what was wrong ("not found", "a
+    // folder, not a file", "the file is empty", libsndfile's own words...).
+    Result CreateSound(const char* path, uint32_t mode, const SoundInfo* info, Sound** sound,
+                       std::string* why = nullptr);
     // Plays on a free voice, or on the oldest one when all are taken.
     Result PlaySound(Sound* sound, bool paused, Channel* channel);
 

@@ -1,5 +1,8 @@
 #include "audio/microphone_recorder.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "audio/sound_system.h"
 #include "audio/wav_file.h"
 #include "host/virtual_machine.h"
@@ -16,6 +19,8 @@ enum : unsigned {
     kStartTwice = 1u << 4,
     kStartAfterEnd = 1u << 5,
     kNoBuffer = 1u << 6,
+    kNoDevice = 1u << 7,
+    kWriteFailed = 1u << 8,
 };
 
 constexpr uint32_t kBytesPerFrame = 2;
@@ -46,9 +51,17 @@ void MicrophoneRecorder::Notice(unsigned once, const char* what) {
     ConsoleNotice("MicrophoneRecorder '%s': %s", m_path.c_str(), what);
 }
 
+void MicrophoneRecorder::WriteFailed(int error) {
+    if (m_noticed & kWriteFailed) return;
+    m_noticed |= kWriteFailed;
+    ConsoleNotice("MicrophoneRecorder '%s': the file cannot be written (%s), the recording is incomplete",
+                m_path.c_str(), std::strerror(error ? error : EIO));
+}
+
 void MicrophoneRecorder::FinishFile() {
-    WriteWavHeader(m_file, m_channels, m_rate, m_bits, static_cast<uint32_t>(m_bytesWritten));
-    std::fclose(m_file);
+    if (!WriteWavHeader(m_file, m_channels, m_rate, m_bits, static_cast<uint32_t>(m_bytesWritten)))
+        WriteFailed(errno);
+    if (std::fclose(m_file) != 0) WriteFailed(errno);
     m_file = nullptr;
 }
 
@@ -65,6 +78,11 @@ void MicrophoneRecorder::RecordStart() {
         Notice(kNoBuffer, "there is no recording buffer, nothing is recorded");
         return;
     }
+    // The checked calls below fail without a device, and their boxes only
+    // name the calls: the plain cause comes first.
+    int devices = 0;
+    if (m_system->GetRecordNumDrivers(&devices) == audio::kOk && devices == 0)
+        Notice(kNoDevice, "there is no capture device (no microphone or recording input), nothing is recorded");
     char name[256] = {0};
     CheckAudio(m_system->GetRecordDriverInfo(1, name, 256), "m_fmodsys->getRecordDriverInfo(1, name, 256, 0)");
     m_recordDriver = 0;
@@ -79,11 +97,16 @@ void MicrophoneRecorder::RecordStart() {
                     m_path.c_str());
         return;
     }
+    // Unbuffered: each Update hands over what was recorded in one write, and
+    // a write that fails then fails in the call that made it, with its cause
+    // (a buffered one could fail later in anyone's flush, and be lost there).
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     float frequency = 0.0f;
     m_sound->GetFormat(nullptr, nullptr, &m_channels, &m_bits);
     m_sound->GetDefaults(&frequency);
     m_rate = static_cast<int>(frequency);
-    WriteWavHeader(m_file, m_channels, m_rate, m_bits, static_cast<uint32_t>(m_bytesWritten));
+    if (!WriteWavHeader(m_file, m_channels, m_rate, m_bits, static_cast<uint32_t>(m_bytesWritten)))
+        WriteFailed(errno);
     CheckAudio(m_sound->GetLength(&m_soundLength, audio::kTimePcm),
                "m_fmodsnd->getLength(&m_soundLength, FMOD_TIMEUNIT_PCM)");
     m_lastPos = 0;
@@ -109,6 +132,7 @@ void MicrophoneRecorder::Update() {
                           &len2) == audio::kOk) {
             size_t written = std::fwrite(ptr1, 1, len1, m_file);
             if (ptr2) written += std::fwrite(ptr2, 1, len2, m_file);
+            if (written != len1 + (ptr2 ? len2 : 0)) WriteFailed(errno);
             m_bytesWritten += static_cast<int>(written);
             m_sound->Unlock(ptr1, ptr2, len1, len2);
         }

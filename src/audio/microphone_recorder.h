@@ -24,7 +24,9 @@ public:
     MicrophoneRecorder(const MicrophoneRecorder&) = delete;
     MicrophoneRecorder& operator=(const MicrophoneRecorder&) = delete;
 
-    // Starts recording and writes the header with the length so far.
+    // Starts recording and writes the header with the length so far. Without
+    // a capture device it says so in one line before the audio calls fail.
+    // A file whose writes fail (here or later, up to closing it) is reported once.
     void RecordStart();
     // Appends the frames recorded since the last Update. Must come more often
     // than every two seconds, or the recording laps the read position.
@@ -46,6 +48,8 @@ public:
 
 private:
     void Notice(unsigned once, const char* what);
+    // A failed write to the file, reported once with the system's words.
+    void WriteFailed(int error);
     void FinishFile();
 
     int m_channels = 0;

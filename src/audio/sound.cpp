@@ -1,6 +1,7 @@
 #include "audio/sound.h"
 
 #include "audio/sound_system.h"
+#include "host/virtual_machine.h"
 
 namespace velm {
 
@@ -22,8 +23,21 @@ audio::System* Sound::AudioSystem() const {
 }
 
 void Sound::Create() {
-    // Not checked: a sound that does not load stays empty.
-    if (audio::System* system = AudioSystem()) system->CreateSound(m_path.c_str(), m_mode, nullptr, &m_sound);
+    // A sound that does not load stays empty; it says why once. A system that
+    // never initialised has already said so in its own box.
+    audio::System* system = AudioSystem();
+    if (!system) return;
+    std::string why;
+    const audio::Result result = system->CreateSound(m_path.c_str(), m_mode, nullptr, &m_sound, &why);
+    if (result != audio::kOk && result != audio::kErrUninitialized)
+        ConsoleNotice("Sound: cannot load '%s': %s", m_path.c_str(), why.c_str());
+}
+
+void Sound::CheckStream() {
+    std::string why;
+    if (!m_sound || !m_sound->TakeStreamFailure(&why) || m_streamReported) return;
+    m_streamReported = true;
+    ConsoleNotice("Sound: streaming '%s' stopped: %s", m_path.c_str(), why.c_str());
 }
 
 void Sound::Play() {
@@ -94,6 +108,7 @@ bool Sound::IsPlaying() {
 }
 
 void Sound::Reload() {
+    m_streamReported = false;
     if (m_sound) {
         m_sound->Release();
         m_sound = nullptr;

@@ -17,9 +17,10 @@ class SoundSystem;
 class Sound : public HandledObj<Sound> {
 public:
     // Creates the audio sound from path (streamed or decoded whole, looping
-    // or not). A missing or unreadable file is not reported: the sound is
-    // then empty, plays nothing and reports 0. Normally reached through
-    // SoundSystem::GetSound, which also lists it in the cache.
+    // or not). A missing or unreadable file gives one console line naming it
+    // and the cause; the sound is then empty, plays nothing and reports 0.
+    // Normally reached through SoundSystem::GetSound, which also lists it in
+    // the cache.
     Sound(SoundSystem* system, const std::string& path, bool stream, bool loop);
     // Leaves the cache and releases the audio sound.
     ~Sound();
@@ -44,6 +45,10 @@ public:
     bool IsPlaying();
     // Loads the file again with the same mode; the current channel ends.
     void Reload();
+    // Says once (until the next Reload) that a stream could not read its
+    // file on, as when it is written over while it plays. Called every frame
+    // by the sound system.
+    void CheckStream();
 
     // The decoded PCM a sample keeps, twice (the audio layer's copy and the
     // output's buffers); a stream decodes as it plays and counts nothing.
@@ -62,6 +67,8 @@ public:
 private:
     audio::System* AudioSystem() const;
     void Create();
+
+    bool m_streamReported = false;
 };
 
 }  // namespace velm

@@ -21,6 +21,8 @@ public:
     SoundRecorder& operator=(const SoundRecorder&) = delete;
 
     // Opens path and writes the header (the mixer's channels and rate, 16 bits).
+    // A file whose writes fail (here or later, up to closing it) is reported
+    // once per recording with the system's words for the cause.
     void RecordStart(const std::string& path);
     // Appends 800 frames of the mix; nothing when not recording.
     void Update();
@@ -32,7 +34,10 @@ public:
     int m_bytesWritten = 0;
 
 private:
+    void WriteFailed(int error);
+
     std::string m_path;
+    bool m_writeFailed = false;  // reported for this recording
     int m_channels = 0;
     int m_rate = 0;
 };

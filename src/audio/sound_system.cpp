@@ -84,6 +84,8 @@ SoundSystem::~SoundSystem() {
 void SoundSystem::Update() {
     if (!m_system || !m_initialised) return;
     CheckAudio(m_system->Update(), "result");
+    for (auto& entry : m_soundCache)
+        if (entry.second) entry.second->CheckStream();
 }
 
 StrongHandle<Sound> SoundSystem::GetSound(const std::string& path, bool stream, bool loop) {

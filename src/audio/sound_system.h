@@ -44,7 +44,8 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    // Once per frame: the audio system's update.
+    // Once per frame: the audio system's update, then a line for any stream
+    // that could no longer read its file.
     void Update();
 
     // The cached sound for path, created on first use. Paths compare byte for

@@ -1,14 +1,19 @@
 // The recorders' files: the WAV header rules, the output recorder's data
 // against the mix it read, the microphone recorder's buffer positions
 // (including a record position that wrapped), and what both do when used
-// out of order or given a file they cannot write.
+// out of order, given a file they cannot open or write, or, for the
+// microphone, when there is no capture device.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "audio/microphone_recorder.h"
@@ -369,6 +374,230 @@ TEST(MicrophoneDevice, RecordsFromTheDefaultInput) {
     ExpectHeader(file, 1, 44100, 16);
     EXPECT_GT(file.size(), 44u);
     std::remove(out.c_str());
+}
+
+// ------------------------------------------------------- failed writes
+
+// While it lives, no file may be written at or past `bytes` (writes fail with
+// EFBIG; the signal that would end the process is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// Standard output into a pipe while it lives: no file, so a size limit
+// cannot swallow what is said. (What a test says here stays well inside a
+// pipe's buffer.)
+class PipedStdout {
+public:
+    PipedStdout() {
+        std::fflush(stdout);
+        m_ok = pipe(m_pipe) == 0;
+        m_saved = dup(1);
+        if (m_ok) dup2(m_pipe[1], 1);
+    }
+    ~PipedStdout() { Take(); }
+    // Everything said since the start; stdout is itself again.
+    std::string Take() {
+        if (m_saved < 0) return m_text;
+        std::fflush(stdout);
+        dup2(m_saved, 1);
+        close(m_saved);
+        m_saved = -1;
+        if (!m_ok) return m_text;
+        close(m_pipe[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = read(m_pipe[0], buffer, sizeof buffer)) > 0;) m_text.append(buffer, n);
+        close(m_pipe[0]);
+        return m_text;
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+    bool m_ok = false;
+    std::string m_text;
+};
+
+struct WriteFailureCase {
+    const char* name;
+    const char* target;  // a path, or null for a file of the temporary directory
+    rlim_t sizeLimit;    // 0: none
+    char limitDuring;    // R the whole recording, E only while it ends
+    int updates;
+    int error;    // the errno the line names
+    char saidBy;  // S at RecordStart, U by the last Update, E at RecordEnd
+};
+
+// /dev/full takes nothing; a size limit past the header fails part way
+// through; one below the header's end fails only when the header is
+// rewritten with the final length.
+const WriteFailureCase kWriteFailures[] = {
+    {"dev_full", "/dev/full", 0, 'R', 3, ENOSPC, 'S'},
+    {"full_part_way", nullptr, 44 + 5000, 'R', 12, EFBIG, 'U'},
+    {"header_at_the_end", nullptr, 20, 'E', 2, EFBIG, 'E'},
+};
+
+class RecorderWriteFailure : public Recorders, public ::testing::WithParamInterface<WriteFailureCase> {
+protected:
+    std::string Target(const char* prefix) {
+        const WriteFailureCase& c = GetParam();
+        return c.target ? std::string(c.target) : File(std::string(prefix) + c.name + ".wav");
+    }
+    // Runs start, the updates and end, each with what it said kept apart.
+    void Record(const std::function<void()>& start, const std::function<void()>& update,
+                const std::function<void()>& end) {
+        const WriteFailureCase& c = GetParam();
+        std::unique_ptr<FileSizeLimit> limit;
+        if (c.sizeLimit && c.limitDuring == 'R') limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+        {
+            PipedStdout out;
+            start();
+            m_atStart = out.Take();
+        }
+        {
+            PipedStdout out;
+            for (int i = 0; i < c.updates; ++i) update();
+            m_byUpdates = out.Take();
+        }
+        if (c.sizeLimit && c.limitDuring == 'E') limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+        if (limit) {
+            ASSERT_TRUE(limit->Set());
+        }
+        {
+            PipedStdout out;
+            end();
+            m_atEnd = out.Take();
+        }
+    }
+    // Exactly the one line, said by the call the case names.
+    void Check(const std::string& line) {
+        const WriteFailureCase& c = GetParam();
+        EXPECT_EQ(line + "\n", m_atStart + m_byUpdates + m_atEnd);
+        const std::string& when = c.saidBy == 'S' ? m_atStart : c.saidBy == 'U' ? m_byUpdates : m_atEnd;
+        EXPECT_EQ(line + "\n", when) << "said at the wrong call";
+        EXPECT_TRUE(ErrorBoxes().empty());
+    }
+
+    std::string m_atStart, m_byUpdates, m_atEnd;
+};
+
+TEST_P(RecorderWriteFailure, SoundRecorderSaysSoOnceNamingTheFileAndTheCause) {
+    const WriteFailureCase& c = GetParam();
+    const std::string target = Target("rec_fail_");
+    SoundRecorder recorder(sounds->m_system);
+    Record([&] { recorder.RecordStart(target); },
+           [&] {
+               Frame(SoundRecorder::kFramesPerUpdate);
+               recorder.Update();
+           },
+           [&] { recorder.RecordEnd(); });
+    EXPECT_EQ(nullptr, recorder.m_file);
+    Check("SoundRecorder: '" + target + "' cannot be written (" + std::strerror(c.error) +
+          "), the recording is incomplete");
+
+    // The next recording, to a good file, starts clean and says nothing.
+    const std::string good = File(std::string("rec_after_") + c.name + ".wav");
+    testing::internal::CaptureStdout();
+    recorder.RecordStart(good);
+    recorder.Update();
+    recorder.RecordEnd();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    const std::vector<uint8_t> file = ReadFile(good);
+    EXPECT_EQ(44u + 3200, file.size());
+    ExpectHeader(file, 2, 44100, 16);
+}
+
+TEST_P(RecorderWriteFailure, MicrophoneRecorderSaysSoOnceNamingTheFileAndTheCause) {
+    const WriteFailureCase& c = GetParam();
+    const std::string target = Target("mic_fail_");
+    MicrophoneRecorder recorder(sounds->m_system, target);
+    Record([&] { recorder.RecordStart(); },
+           [&] {
+               mic->pending = 1600;  // 3200 bytes, as the output recorder's updates
+               recorder.Update();
+           },
+           [&] { recorder.RecordEnd(); });
+    EXPECT_EQ(nullptr, recorder.m_file);
+    EXPECT_EQ(nullptr, recorder.m_sound);  // released at the end as usual
+    EXPECT_EQ(MicrophoneRecorder::State::kEnded, recorder.m_state);
+    Check("MicrophoneRecorder '" + target + "': the file cannot be written (" + std::strerror(c.error) +
+          "), the recording is incomplete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, RecorderWriteFailure, ::testing::ValuesIn(kWriteFailures),
+                         [](const ::testing::TestParamInfo<WriteFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ------------------------------------------------------- no capture device
+
+TEST_F(Recorders, MicrophoneWithoutCaptureDeviceSaysSoInOneLine) {
+    mic->numDevices = 0;
+    const std::string out = File("mic_no_device_line.wav");
+    MicrophoneRecorder recorder(sounds->m_system, out);
+    testing::internal::CaptureStdout();
+    recorder.RecordStart();
+    recorder.Update();
+    recorder.RecordEnd();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("MicrophoneRecorder '" + out +
+                  "': there is no capture device (no microphone or recording input), nothing is recorded\n",
+              said);
+    // The rest goes on as before: the two checked calls' boxes, an empty file.
+    EXPECT_EQ(2u, ErrorBoxes().size());
+    EXPECT_EQ(44u, ReadFile(out).size());
+
+    // With a device, not a word of it.
+    mic->numDevices = 2;
+    const std::string withDevice = File("mic_device_line.wav");
+    MicrophoneRecorder other(sounds->m_system, withDevice);
+    testing::internal::CaptureStdout();
+    other.RecordStart();
+    other.RecordEnd();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+// This machine's own capture side, when it has no device (as the machines
+// that run the tests): the same line.
+TEST(MicrophoneDevice, NoDeviceOnThisMachineSaysSo) {
+    audio::Backends backends;
+    backends.output = std::make_unique<audio::LoopbackDevices>();
+    testing::internal::CaptureStdout();
+    SoundSystem sounds(std::move(backends));
+    testing::internal::GetCapturedStdout();
+    int drivers = 0;
+    sounds.m_system->GetRecordNumDrivers(&drivers);
+    if (drivers != 0) GTEST_SKIP() << "this machine has a capture device";
+    ErrorBoxes().clear();
+    const std::string out = TempPath("mic_no_device_here.wav");
+    MicrophoneRecorder recorder(sounds.m_system, out);
+    testing::internal::CaptureStdout();
+    recorder.RecordStart();
+    recorder.Update();
+    recorder.RecordEnd();
+    const std::string said = testing::internal::GetCapturedStdout();
+    std::remove(out.c_str());
+    EXPECT_EQ("MicrophoneRecorder '" + out +
+                  "': there is no capture device (no microphone or recording input), nothing is recorded\n",
+              said);
+    EXPECT_FALSE(ErrorBoxes().empty());
 }
 
 }  // namespace

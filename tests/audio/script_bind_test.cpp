@@ -242,4 +242,49 @@ TEST_F(ScriptAudio, WithoutASoundSystemSoundsAreEmpty) {
     EXPECT_EQ(0, Global("p").m_int);
 }
 
+struct ScriptFailureCase {
+    const char* call;  // with MISSING, and "/dev/full" as a target that takes nothing
+    bool noCaptureDevice;
+    const char* said;  // the one console line; %s is MISSING or OUT
+};
+
+// The failures a script meets, as the script sees them: one console line
+// each, nothing in the script's own log, and the script runs on.
+TEST_F(ScriptAudio, FailuresSayOneLineAndTheScriptRunsOn) {
+    const ScriptFailureCase cases[] = {
+        {"global S = Sound(MISSING, 1, 1); S.Play(); global len = S.GetTotalLenMillisec();", false,
+         "Sound: cannot load '%s': not found"},
+        {"global S = Sound(\"\"); S.Play(); global len = S.GetTotalLenMillisec();", false,
+         "Sound: cannot load '': the path is empty"},
+        {"global R = SoundRecorder(); R.RecordStart(\"/dev/full\"); R.Update(); R.Update(); R.RecordEnd();", false,
+         "SoundRecorder: '/dev/full' cannot be written (No space left on device), the recording is incomplete"},
+        {"global M = MicrophoneRecorder(\"/dev/full\"); M.RecordStart(); M.Update(); M.RecordEnd();", false,
+         "MicrophoneRecorder '/dev/full': the file cannot be written (No space left on device), the recording is "
+         "incomplete"},
+        {"global M = MicrophoneRecorder(OUT); M.RecordStart(); M.Update(); M.RecordEnd();", true,
+         "MicrophoneRecorder '%s': there is no capture device (no microphone or recording input), nothing is "
+         "recorded"},
+    };
+    for (const ScriptFailureCase& c : cases) {
+        TearDown();
+        SetUp();
+        mic->numDevices = c.noCaptureDevice ? 0 : 2;
+        mic->pending = 500;
+        testing::internal::CaptureStdout();
+        const std::string log = Run(std::string(c.call) + "\nglobal g_done = 1;");
+        const std::string said = testing::internal::GetCapturedStdout();
+        char line[512];
+        const std::string named = c.noCaptureDevice ? OutPath() : TempPath("missing.ogg");
+        std::snprintf(line, sizeof line, c.said, named.c_str());
+        EXPECT_EQ(std::string(line) + "\n", said) << c.call;
+        EXPECT_EQ("", log) << c.call;
+        EXPECT_EQ(GM_INT, Global("g_done").m_type) << c.call;
+        if (Global("len").m_type == GM_INT) {
+            EXPECT_EQ(0, Global("len").m_int) << c.call;
+        }
+        // Only the missing microphone keeps its two audio error boxes.
+        EXPECT_EQ(c.noCaptureDevice ? 2u : 0u, ErrorBoxes().size()) << c.call;
+    }
+}
+
 }  // namespace
