@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/error_box.h"
-#include "platform/window.h"
+#include "gl_bench.h"
 #include "render/gfx_bind.h"
 #include "render/gl.h"
 #include "render/particles2d.h"
-#include "render/renderer.h"
-#include "render/shader_program.h"
 #include "script/lib/standard_libs.h"
 #include "script/machine.h"
 
@@ -27,11 +24,6 @@ namespace {
 constexpr int kParticles = 10000;
 
 float NextRandom(void*) { return static_cast<float>(std::rand()) / 32767.0f; }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 const char* kScriptQuads =
     "global DrawQuads = function(n) {\n"
@@ -48,26 +40,9 @@ const char* kScriptQuads =
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    SetErrorBoxSink([](const std::string& caption, const std::string& text) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    });
-    CreateWindow();
-    if (!g_window->m_screen) {
-        std::fprintf(stderr, "no GL window (is DISPLAY set?)\n");
-        return 1;
-    }
-    CreateRenderer();
+    if (!OpenBenchWindow()) return 1;
     const int w = g_window->m_width, h = g_window->m_height;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    StrongHandle<ShaderProgram> program(new ShaderProgram());
-    program->AttachVertexShader(new Shader(GL_VERTEX_SHADER, "common/shader/particles.vp"));
-    program->AttachFragShader(new Shader(GL_FRAGMENT_SHADER, "common/shader/particles.fp"));
-    program->Link();
+    StrongHandle<ShaderProgram> program = ParticleProgram();
 
     // 10,000 particles that live through the whole run, spread over the window.
     StrongHandle<Particles2d> effect(new Particles2d(kParticles));

@@ -13,26 +13,17 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/error_box.h"
+#include "gl_bench.h"
 #include "game/island.h"
 #include "game/scenery_random.h"
 #include "game/tree.h"
 #include "game/tree_bud.h"
-#include "platform/window.h"
 #include "render/gl.h"
-#include "render/renderer.h"
-#include "render/shader_program.h"
 #include "script/machine.h"
 
 using namespace velm;
 
 namespace {
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Times {
     std::vector<double> update, draw;
@@ -45,26 +36,8 @@ struct Times {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-    SetErrorBoxSink([](const std::string& caption, const std::string& text) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    });
-    CreateWindow();
-    if (!g_window->m_screen) {
-        std::fprintf(stderr, "no GL window (is DISPLAY set?)\n");
-        return 1;
-    }
-    CreateRenderer();
-    const int w = g_window->m_width, h = g_window->m_height;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-
-    // The particles are placed by the engine's particle vertex program, as in the main script.
-    StrongHandle<ShaderProgram> program(new ShaderProgram());
-    program->AttachVertexShader(new Shader(GL_VERTEX_SHADER, "common/shader/particles.vp"));
-    program->AttachFragShader(new Shader(GL_FRAGMENT_SHADER, "common/shader/particles.fp"));
-    program->Link();
+    if (!OpenBenchWindow()) return 1;
+    StrongHandle<ShaderProgram> program = ParticleProgram();
 
     gmMachine machine;
     const SceneryRandom random(&machine);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/path_problem.h"
+
 namespace velm {
 namespace audio {
 
@@ -29,8 +31,8 @@ Result Decoder::Open(const std::string& path) {
     };
     if (path.empty()) return notFound("the path is empty");
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return notFound(errno == ENOENT ? "not found" : std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return notFound("a folder, not a file");
+    const std::string problem = PathProblem(path.c_str(), &st);
+    if (!problem.empty()) return notFound(problem);
     if (!S_ISREG(st.st_mode)) return notFound("not a regular file");
     if (FILE* probe = std::fopen(path.c_str(), "rb"))
         std::fclose(probe);

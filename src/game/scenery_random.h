@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/particles2d.h"
+#include "render/particles2d_bind.h"
 #include "script/api.h"
 
 namespace velm {
@@ -17,10 +18,7 @@ public:
     float Fraction() const { return static_cast<float>(gmRand(m_machine)) / 32767.0f; }
     void Seed(uint32_t seed) const { gmSrand(m_machine, seed); }
     // The same draws for a particle system's emissions.
-    RandomSource Source() const {
-        return {[](void* machine) { return static_cast<float>(gmRand(static_cast<gmMachine*>(machine))) / 32767.0f; },
-                m_machine};
-    }
+    RandomSource Source() const { return MachineRandomSource(m_machine); }
 
 private:
     gmMachine* m_machine;

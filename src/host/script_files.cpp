@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/error_box.h"
+#include "core/path_problem.h"
 #include "script/machine.h"
 
 namespace velm {
@@ -51,14 +51,6 @@ std::string RefusedLibraryCause(const char* bytes, size_t length) {
     const uint32_t strings = Word(bytes, 8), source = Word(bytes, 12), functions = Word(bytes, 16);
     if (strings >= length || functions >= length || (source != 0 && source >= length)) return "truncated";
     return "not a valid compiled library (damaged or truncated)";
-}
-
-// Why the file cannot be read at all.
-std::string UnreadableCause(const char* path) {
-    struct stat info;
-    if (stat(path, &info) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "a folder, not a file";
-    return "cannot be read";
 }
 
 void Report(const char* path, const std::string& cause, std::string* failure) {

@@ -1,7 +1,5 @@
 #include "render/obj_loader.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/path_problem.h"
 #include "render/gl.h"
 
 namespace velm {
@@ -167,9 +166,8 @@ Vbo* LoadObj(const std::string& path, bool swapYZ, bool flatNormals, std::string
         return nullptr;
     };
     // A folder opens as a stream on Linux and then reads as nothing.
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return fail(errno == ENOENT ? "not found" : std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return fail("a folder, not a file");
+    const std::string problem = PathProblem(path.c_str());
+    if (!problem.empty()) return fail(problem);
     std::ifstream file(path);
     if (!file) return fail("cannot be read");
     std::vector<MeshVertex> verts = ParseObj(file, swapYZ, flatNormals);

@@ -9,12 +9,6 @@ namespace velm {
 
 namespace {
 
-// Emissions draw from the machine's generator, so a seeded script repeats.
-RandomSource MachineRandom(gmThread* t) {
-    return {[](void* machine) { return static_cast<float>(gmRand(static_cast<gmMachine*>(machine))) / 32767.0f; },
-            t->GetMachine()};
-}
-
 // Particles2d([capacity int = 512]): another type fails without a message.
 int NewParticles2d(gmThread* t) {
     int capacity;
@@ -31,14 +25,14 @@ int Draw(gmThread*, Particles2d* effect) {
 int Update(gmThread* t, Particles2d* effect) {
     float dt;
     if (!gmCheckNumParams(t, 1) || !gmCheckFloat(t, 0, &dt)) return GM_EXCEPTION;
-    effect->Update(dt, MachineRandom(t));
+    effect->Update(dt, MachineRandomSource(t->GetMachine()));
     return GM_OK;
 }
 
 int Emit(gmThread* t, Particles2d* effect) {
     int count;
     if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &count)) return GM_EXCEPTION;
-    effect->Emit(count, MachineRandom(t));
+    effect->Emit(count, MachineRandomSource(t->GetMachine()));
     return GM_OK;
 }
 
@@ -140,6 +134,10 @@ const EngineType kParticles2dType = {"Particles2d",         NewParticles2d,     
                                      gmCountOf(kParticles2dOperators)};
 
 }  // namespace
+
+RandomSource MachineRandomSource(gmMachine* machine) {
+    return {[](void* m) { return static_cast<float>(gmRand(static_cast<gmMachine*>(m))) / 32767.0f; }, machine};
+}
 
 void RegisterParticles2dType(gmMachine* machine) { RegisterEngineType<Particles2d>(machine, kParticles2dType); }
 

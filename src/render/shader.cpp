@@ -1,26 +1,15 @@
 #include "render/shader.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "core/error_box.h"
+#include "core/path_problem.h"
 #include "host/script_files.h"
 #include "render/gl.h"
 
 namespace velm {
 
 namespace {
-
-// Why a shader file could not be read at all.
-std::string UnreadableCause(const char* path) {
-    struct stat info;
-    if (stat(path, &info) != 0) return errno == ENOENT ? "not found" : std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "a folder, not a file";
-    return "cannot be read";
-}
 
 // Hands the file's text to the shader and compiles it; true when it compiled.
 // A file that cannot be read is not compiled at all (the compiler would only
