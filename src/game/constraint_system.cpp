@@ -16,10 +16,7 @@ float ConstraintSystem::Direction(const Constraint& c) const {
 
 float ConstraintSystem::ActiveLength(uint32_t constraint) const {
     const Constraint& c = m_constraints[constraint];
-    const ConstraintNode& a = m_nodes[c.nodeA];
-    const ConstraintNode& b = m_nodes[c.nodeB];
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return NodeDistance(m_nodes[c.nodeA], m_nodes[c.nodeB]);
 }
 
 void ConstraintSystem::Solve() {

@@ -4,10 +4,18 @@
 // branching shape holds itself up and springs back after it is pushed. The
 // owner builds the nodes and constraints and moves nodes directly (touches);
 // Solve relaxes everything back toward the rest pose.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "render/vec.h"
+
 namespace velm {
+
+// The scenery's angles, in the engine's single-precision constants: pi, and
+// straight up (+y) as half of it.
+constexpr float kPi = 3.14159f;
+constexpr float kUp = 1.570795f;
 
 struct ConstraintNode {
     float x = 0.0f;
@@ -25,6 +33,21 @@ struct Constraint {
     float restAngle = 0.0f;  // radians
     float stiffness = 0.0f;  // 0..1: how far nodeB goes toward its rest position per pass
 };
+
+inline float NodeDistance(const ConstraintNode& a, const ConstraintNode& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The outline's two vertices at a constraint's outer node b: halfWidth to
+// either side of the line from a to b (left first, looking from b to a).
+inline void OutlineAt(const ConstraintNode& a, const ConstraintNode& b, float halfWidth, Vec2 out[2]) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    const float nx = dy / len, ny = -dx / len;
+    out[0] = {b.x + halfWidth * nx, b.y + halfWidth * ny};
+    out[1] = {b.x - halfWidth * nx, b.y - halfWidth * ny};
+}
 
 class ConstraintSystem {
 public:

@@ -11,7 +11,6 @@ namespace velm {
 
 namespace {
 
-constexpr float kUp = 1.570795f;
 constexpr float kSliceAngle = 0.049087346f;  // pi / 64
 constexpr float kBladeStiffness = 0.1f;
 

@@ -11,15 +11,8 @@ namespace velm {
 
 namespace {
 
-constexpr float kUp = 1.570795f;
-constexpr float kPi = 3.14159f;
 constexpr float kTrunkSegment = 45.333332f;
 constexpr float kTrunkStiffness = 0.45f;
-
-float Distance(const ConstraintNode& a, const ConstraintNode& b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 }  // namespace
 
@@ -84,7 +77,7 @@ void Tree::GrowSkeleton(const SceneryRandom& random) {
         Constraint c;
         c.nodeA = i - 1;
         c.nodeB = i;
-        c.restLength = Distance(m_skeleton.m_nodes[i - 1], m_skeleton.m_nodes[i]);
+        c.restLength = NodeDistance(m_skeleton.m_nodes[i - 1], m_skeleton.m_nodes[i]);
         c.stiffness = kTrunkStiffness;
         if (i == 1) {
             c.restAngle = kUp;  // absolute: straight up
@@ -113,7 +106,7 @@ void Tree::Grow(int32_t level, uint32_t parentConstraint, uint32_t node, const S
         c.nodeA = node;
         c.nodeB = childIndex;
         c.parent = parentConstraint;
-        c.restLength = Distance(from, child);
+        c.restLength = NodeDistance(from, child);
         c.restAngle = relative;
         c.stiffness = stiffness;
         const uint32_t constraintIndex = static_cast<uint32_t>(m_skeleton.m_constraints.size());
@@ -131,14 +124,7 @@ void Tree::Grow(int32_t level, uint32_t parentConstraint, uint32_t node, const S
 void Tree::RebuildOutline() {
     const std::vector<ConstraintNode>& nodes = m_skeleton.m_nodes;
     for (const Constraint& c : m_skeleton.m_constraints) {
-        const ConstraintNode& a = nodes[c.nodeA];
-        const ConstraintNode& b = nodes[c.nodeB];
-        const float dx = a.x - b.x, dy = a.y - b.y;
-        const float len = std::sqrt(dx * dx + dy * dy);
-        const float nx = dy / len, ny = -dx / len;
-        const float o = TreeBranchHalfWidth(c.stiffness);
-        m_branchVertices[2 * c.nodeB] = {b.x + o * nx, b.y + o * ny};
-        m_branchVertices[2 * c.nodeB + 1] = {b.x - o * nx, b.y - o * ny};
+        OutlineAt(nodes[c.nodeA], nodes[c.nodeB], TreeBranchHalfWidth(c.stiffness), &m_branchVertices[2 * c.nodeB]);
     }
 }
 

@@ -10,9 +10,7 @@ namespace velm {
 
 namespace {
 
-constexpr float kUp = 1.570795f;
 constexpr float kQuarter = 0.7853975f;
-constexpr float kPi = 3.14159f;
 constexpr float kStemSegment = 16.0f;
 constexpr int32_t kStemNodes = 7;  // above the root
 constexpr float kLeafStiffness = 0.17f;
@@ -34,10 +32,7 @@ void TreeBud::AddConstraint(uint32_t a, uint32_t b, uint32_t parent, float restA
     c.nodeA = a;
     c.nodeB = b;
     c.parent = parent;
-    const ConstraintNode& na = m_skeleton.m_nodes[a];
-    const ConstraintNode& nb = m_skeleton.m_nodes[b];
-    const float dx = nb.x - na.x, dy = nb.y - na.y;
-    c.restLength = std::sqrt(dx * dx + dy * dy);
+    c.restLength = NodeDistance(m_skeleton.m_nodes[a], m_skeleton.m_nodes[b]);
     c.restAngle = restAngle;
     c.stiffness = stiffness;
     m_skeleton.m_constraints.push_back(c);
@@ -104,14 +99,7 @@ void TreeBud::Update(float dt) {
     const size_t drawn = m_skeleton.m_constraints.size() - 1;
     for (size_t i = 0; i < drawn; ++i) {
         const Constraint& c = m_skeleton.m_constraints[i];
-        const ConstraintNode& a = nodes[c.nodeA];
-        const ConstraintNode& b = nodes[c.nodeB];
-        const float dx = a.x - b.x, dy = a.y - b.y;
-        const float len = std::sqrt(dx * dx + dy * dy);
-        const float nx = dy / len, ny = -dx / len;
-        const float h = TreeBudHalfWidth(c.stiffness);
-        m_vertices[2 * c.nodeB] = {b.x + h * nx, b.y + h * ny};
-        m_vertices[2 * c.nodeB + 1] = {b.x - h * nx, b.y - h * ny};
+        OutlineAt(nodes[c.nodeA], nodes[c.nodeB], TreeBudHalfWidth(c.stiffness), &m_vertices[2 * c.nodeB]);
     }
     UploadPositions(*m_vbo, m_vertices);
     m_rustle.Fade(0.07f);
