@@ -75,25 +75,14 @@ int PulsateWind(gmThread* t, Tree* tree) {
     return GM_OK;
 }
 
-int GetNodePos(gmThread* t, Tree* tree) {
-    int i;
-    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
-        !CheckIndexInRange(t, i, tree->m_skeleton.m_nodes.size(), "node")) {
-        return GM_EXCEPTION;
-    }
-    const ConstraintNode& n = tree->m_skeleton.m_nodes[static_cast<size_t>(i)];
-    t->PushV2(n.x, n.y);
-    return GM_OK;
-}
-
 int SetNodePos(gmThread* t, Tree* tree) {
-    int i;
+    size_t i;
     Vec2 p;
-    if (!gmCheckNumParams(t, 2) || !gmCheckInt(t, 0, &i) ||
-        !CheckIndexInRange(t, i, tree->m_skeleton.m_nodes.size(), "node") || !gmCheckV2(t, 1, &p)) {
+    if (!gmCheckNumParams(t, 2) || !CheckIndexParam(t, 0, tree->m_skeleton.m_nodes.size(), "node", &i) ||
+        !gmCheckV2(t, 1, &p)) {
         return GM_EXCEPTION;
     }
-    ConstraintNode& n = tree->m_skeleton.m_nodes[static_cast<size_t>(i)];
+    ConstraintNode& n = tree->m_skeleton.m_nodes[i];
     n.x = p.x;
     n.y = p.y;
     return GM_OK;
@@ -114,22 +103,18 @@ int RandomLeafNode(gmThread* t, Tree* tree) {
 }
 
 int ConstraintActiveLength(gmThread* t, Tree* tree) {
-    int i;
-    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
-        !CheckIndexInRange(t, i, tree->m_skeleton.m_constraints.size(), "constraint")) {
+    size_t i;
+    if (!gmCheckNumParams(t, 1) || !CheckIndexParam(t, 0, tree->m_skeleton.m_constraints.size(), "constraint", &i))
         return GM_EXCEPTION;
-    }
     t->PushFloat(tree->m_skeleton.ActiveLength(static_cast<uint32_t>(i)));
     return GM_OK;
 }
 
 int ConstraintRestLength(gmThread* t, Tree* tree) {
-    int i;
-    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
-        !CheckIndexInRange(t, i, tree->m_skeleton.m_constraints.size(), "constraint")) {
+    size_t i;
+    if (!gmCheckNumParams(t, 1) || !CheckIndexParam(t, 0, tree->m_skeleton.m_constraints.size(), "constraint", &i))
         return GM_EXCEPTION;
-    }
-    t->PushFloat(tree->m_skeleton.m_constraints[static_cast<size_t>(i)].restLength);
+    t->PushFloat(tree->m_skeleton.m_constraints[i].restLength);
     return GM_OK;
 }
 
@@ -150,7 +135,7 @@ const gmFunctionEntry kTreeMethods[] = {
     {"Update", gmMethod<Tree, Update>, nullptr},
     {"Touch", gmMethod<Tree, Touch>, nullptr},
     {"PulsateWind", gmMethod<Tree, PulsateWind>, nullptr},
-    {"GetNodePos", gmMethod<Tree, GetNodePos>, nullptr},
+    {"GetNodePos", gmMethod<Tree, GetNodePos<Tree>>, nullptr},
     {"SetNodePos", gmMethod<Tree, SetNodePos>, nullptr},
     {"RandomLeafNode", gmMethod<Tree, RandomLeafNode>, nullptr},
     {"ConstraintActiveLength", gmMethod<Tree, ConstraintActiveLength>, nullptr},

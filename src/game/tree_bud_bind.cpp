@@ -48,17 +48,6 @@ int PulsateWind(gmThread* t, TreeBud* bud) {
     return GM_OK;
 }
 
-int GetNodePos(gmThread* t, TreeBud* bud) {
-    int i;
-    if (!gmCheckNumParams(t, 1) || !gmCheckInt(t, 0, &i) ||
-        !CheckIndexInRange(t, i, bud->m_skeleton.m_nodes.size(), "node")) {
-        return GM_EXCEPTION;
-    }
-    const ConstraintNode& n = bud->m_skeleton.m_nodes[static_cast<size_t>(i)];
-    t->PushV2(n.x, n.y);
-    return GM_OK;
-}
-
 int GetBudPos(gmThread* t, TreeBud* bud) {
     const Vec2 p = bud->BudPos();
     t->PushV2(p.x, p.y);
@@ -76,7 +65,7 @@ const gmFunctionEntry kTreeBudMethods[] = {
     {"Update", gmMethod<TreeBud, Update>, nullptr},
     {"Touch", gmMethod<TreeBud, Touch>, nullptr},
     {"PulsateWind", gmMethod<TreeBud, PulsateWind>, nullptr},
-    {"GetNodePos", gmMethod<TreeBud, GetNodePos>, nullptr},
+    {"GetNodePos", gmMethod<TreeBud, GetNodePos<TreeBud>>, nullptr},
     {"GetBudPos", gmMethod<TreeBud, GetBudPos>, nullptr},
     {"GetSeedRotation", gmMethod<TreeBud, GetSeedRotation>, nullptr},
 };
