@@ -218,18 +218,26 @@ inline bool Read(const gmVariable& a_v, gmFunctionObject** a_out) {
 }
 // Any struct with float x, y (and z).
 template <class V>
-bool ReadV2(const gmVariable& a_v, V* a_out) {
+struct V2 {
+  V* m_out;
+};
+template <class V>
+struct V3 {
+  V* m_out;
+};
+template <class V>
+bool Read(const gmVariable& a_v, V2<V> a_out) {
   if (a_v.m_type != GM_VEC2) return false;
-  a_out->x = a_v.m_float;
-  a_out->y = a_v.m_y;
+  a_out.m_out->x = a_v.m_float;
+  a_out.m_out->y = a_v.m_y;
   return true;
 }
 template <class V>
-bool ReadV3(const gmVariable& a_v, V* a_out) {
+bool Read(const gmVariable& a_v, V3<V> a_out) {
   if (a_v.m_type != GM_VEC3) return false;
-  a_out->x = a_v.m_float;
-  a_out->y = a_v.m_y;
-  a_out->z = a_v.m_z;
+  a_out.m_out->x = a_v.m_float;
+  a_out.m_out->y = a_v.m_y;
+  a_out.m_out->z = a_v.m_z;
   return true;
 }
 // Required: read, or the message for a_type and false.
@@ -273,15 +281,11 @@ inline bool gmCheckFunction(gmThread* a_thread, int a_index, gmFunctionObject** 
 }
 template <class V>
 bool gmCheckV2(gmThread* a_thread, int a_index, V* a_out) {
-  if (gmArgs::ReadV2(a_thread->Param(a_index), a_out)) return true;
-  gmParamError(a_thread, a_index, GM_VEC2);
-  return false;
+  return gmArgs::Check(a_thread, a_index, gmArgs::V2<V>{a_out}, GM_VEC2);
 }
 template <class V>
 bool gmCheckV3(gmThread* a_thread, int a_index, V* a_out) {
-  if (gmArgs::ReadV3(a_thread->Param(a_index), a_out)) return true;
-  gmParamError(a_thread, a_index, GM_VEC3);
-  return false;
+  return gmArgs::Check(a_thread, a_index, gmArgs::V3<V>{a_out}, GM_VEC3);
 }
 template <class T>
 bool gmCheckUser(gmThread* a_thread, int a_index, T** a_out) {
@@ -312,19 +316,11 @@ inline bool gmOptString(gmThread* a_thread, int a_index, gmStringObject** a_out,
 }
 template <class V>
 bool gmOptV2(gmThread* a_thread, int a_index, V* a_out, const V& a_default) {
-  if (a_index >= a_thread->GetNumParams()) {
-    *a_out = a_default;
-    return true;
-  }
-  return gmArgs::ReadV2(a_thread->Param(a_index), a_out);
+  return gmArgs::Opt(a_thread, a_index, gmArgs::V2<V>{a_out}, a_out, a_default);
 }
 template <class V>
 bool gmOptV3(gmThread* a_thread, int a_index, V* a_out, const V& a_default) {
-  if (a_index >= a_thread->GetNumParams()) {
-    *a_out = a_default;
-    return true;
-  }
-  return gmArgs::ReadV3(a_thread->Param(a_index), a_out);
+  return gmArgs::Opt(a_thread, a_index, gmArgs::V3<V>{a_out}, a_out, a_default);
 }
 
 // ----------------------------------------------------------------- numbers
