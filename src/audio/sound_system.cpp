@@ -18,8 +18,8 @@ bool CheckAudio(audio::Result result, const char* call) {
 }
 
 // Five checks name no call (the no-sound output, the longer buffer, the stereo
-// retry, Init and the per-frame update): their box reads "result", a text
-// users already know, so it stays.
+// retry, Init and the per-frame update): their box reads "result", the text
+// the engine has always shown for them.
 SoundSystem::SoundSystem(audio::Backends backends) {
     CheckAudio(audio::System::Create(&m_system, std::move(backends)), "FMOD::System_Create(&m_system)");
     // Without a system object there is nothing to set up; every sound then
