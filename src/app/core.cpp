@@ -3,8 +3,13 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "core/clock.h"
@@ -31,6 +36,65 @@ namespace {
 // The end of a frame's wait that is spun rather than slept.
 constexpr Uint32 kSpinMs = 2;
 
+// Ending and interrupting from the terminal. SIGTERM ends the engine: the
+// frame loop stops at its next turn and shuts down as on Escape; a spinning
+// script is interrupted and an open error box closed so that the loop gets
+// there, and should it still not end, the watchdog ends the process.
+// SIGINT interrupts the script that runs; with none running, or a second
+// time within kSecondInterruptNs, it ends the engine as SIGTERM does.
+constexpr long kWatchdogMs = 1800;
+constexpr int64_t kSecondInterruptNs = 2000000000;
+volatile sig_atomic_t g_endRequested = 0;
+volatile sig_atomic_t g_watchdogArmed = 0;
+int64_t g_lastInterruptNs = -kSecondInterruptNs;
+
+int64_t MonotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void OnWatchdog(int) {
+    static const char kLine[] = "velm: did not end cleanly after a signal; ending now\n";
+    ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    (void)ignored;
+    _exit(128 + SIGTERM);
+}
+
+void RequestEnd() {
+    g_endRequested = 1;
+    CloseErrorBoxes();
+    VirtualMachine::InterruptRunningScript();
+    if (!g_watchdogArmed) {
+        g_watchdogArmed = 1;
+        itimerval timer = {};
+        timer.it_value.tv_sec = kWatchdogMs / 1000;
+        timer.it_value.tv_usec = (kWatchdogMs % 1000) * 1000;
+        setitimer(ITIMER_REAL, &timer, nullptr);
+    }
+}
+
+void OnSignal(int signal) {
+    if (signal == SIGINT) {
+        const int64_t now = MonotonicNs();
+        const bool second = now - g_lastInterruptNs < kSecondInterruptNs;
+        g_lastInterruptNs = now;
+        if (!second && VirtualMachine::InterruptRunningScript()) return;
+    }
+    RequestEnd();
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnWatchdog;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = OnSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
 
 Core::~Core() {
@@ -52,6 +116,7 @@ void Core::CreateGraphs() {
 // Services are created here and destroyed in Shutdown; each later subsystem
 // takes its slot in these two lists.
 void Core::Init() {
+    InstallSignalHandlers();
     // The one read of the settings file at start; every service takes its keys from here.
     const Settings settings = Settings::Load();
     CreateWindow(settings);
@@ -165,7 +230,7 @@ void Core::MainLoop() {
     if (g_virtualMachine) g_virtualMachine->Start();
     const Uint32 period = static_cast<Uint32>(StepMs(m_fps));
     Uint32 prevTicks = SDL_GetTicks();
-    while (m_running) {
+    while (m_running && !g_endRequested) {
         Uint32 frameStart = SDL_GetTicks();
         int64_t workStart = CounterTicks();
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@ struct Registered {
     ErrorBoxSink sink;
     bool modal = false;
 };
+
+volatile sig_atomic_t g_boxesClosed = 0;
 
 Registered& Current() {
     static Registered current;
@@ -52,7 +56,17 @@ int RunModal(std::vector<std::string> args) {
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status;
     pid_t got;
-    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    // Polled rather than waited for: a signal that ends the engine may come
+    // just before a blocking wait would start, and the box must close then.
+    const timespec pause = {0, 20 * 1000 * 1000};
+    while ((got = waitpid(pid, &status, WNOHANG)) == 0 || (got < 0 && errno == EINTR)) {
+        if (g_boxesClosed) {
+            kill(pid, SIGTERM);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return -1;
+        }
+        nanosleep(&pause, nullptr);
     }
     if (got != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -65,7 +79,7 @@ bool DefaultErrorBox(const std::string& caption, const std::string& text) {
     std::fflush(stderr);
     // Without a display nobody could answer the box: stderr is all there is.
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return false;
+    if (!display || !*display || g_boxesClosed) return false;
     // Only the OK button's status counts as the user's answer: a tool that
     // cannot open the display also exits at once, with a status of its own.
     if (OnPath("zenity"))
@@ -74,6 +88,8 @@ bool DefaultErrorBox(const std::string& caption, const std::string& text) {
         return RunModal({"xmessage", "-center", "-title", caption, "-buttons", "OK", text}) == 101;
     return false;
 }
+
+void CloseErrorBoxes() { g_boxesClosed = 1; }
 
 ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink, bool modal) {
     ErrorBoxSink old = std::move(Current().sink);

@@ -27,4 +27,9 @@ ErrorBoxSink SetErrorBoxSink(ErrorBoxSink sink, bool modal = false);
 // was shown and closed.
 bool DefaultErrorBox(const std::string& caption, const std::string& text);
 
+// The engine is ending: an open default box closes at once (its tool is
+// ended) and later ones go to stderr only, so no box can hold the end back.
+// Safe from a signal handler.
+void CloseErrorBoxes();
+
 }  // namespace velm

@@ -59,6 +59,17 @@ public:
         }
         return n;
     }
+    // An opt-in limit: missing is 0 (off); a value with no number, beyond 32
+    // bits or below 0 is off too, with a warning.
+    int32_t Limit(const char* key, const char* section) {
+        int32_t n;
+        const Read r = ReadInt(m_ini, key, section, &n);
+        if (r == Read::kNotANumber || r == Read::kOutOfRange || n < 0) {
+            Warn(section, key, r, "0 or more", "0 (no limit)");
+            return 0;
+        }
+        return n;
+    }
     // The window's sizes: no stand-in, the engine refuses to start. A number
     // beyond 32 bits is saturated, so the window's range check refuses it.
     int32_t Size(const char* key) {
@@ -121,6 +132,7 @@ Settings::Settings(const ConfigFile& ini) : file(ini.FileName()) {
         read.Count("GC_DestructPerIncrement", "VirtualMachine", VirtualMachineSettings::kDefaultDestructs);
     virtualMachine.memUsageSoft = read.Count("MemUsageSoft", "VirtualMachine", VirtualMachineSettings::kDefaultSoft);
     virtualMachine.memUsageHard = read.Count("MemUsageHard", "VirtualMachine", VirtualMachineSettings::kDefaultHard);
+    virtualMachine.scriptTimeLimitMs = read.Limit("ScriptTimeLimitMs", "VirtualMachine");
 }
 
 Settings Settings::Load(const std::string& file) { return Settings(ConfigFile(file)); }

@@ -44,6 +44,9 @@ struct VirtualMachineSettings {
     int32_t gcDestructPerIncrement = 0;  // "GC_DestructPerIncrement"
     int32_t memUsageSoft = 0;         // "MemUsageSoft", bytes
     int32_t memUsageHard = 0;         // "MemUsageHard", bytes
+    // "ScriptTimeLimitMs": a script thread that runs longer than this in one
+    // go is stopped with a run-time error; 0 (or missing) is no limit.
+    int32_t scriptTimeLimitMs = 0;
 };
 
 struct Settings {

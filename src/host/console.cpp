@@ -158,7 +158,10 @@ void Console::RunCommand(gmMachine& machine, const std::string& command) {
     bool failed;
     {
         CommandWatch watch(machine, threadId);
+        const int limit = machine.GetRunTimeLimit();
+        machine.SetRunTimeLimit(limit > 0 && limit < kCommandTimeLimitMs ? limit : kCommandTimeLimitMs);
         machine.Execute(thread, &result);
+        machine.SetRunTimeLimit(limit);
         failed = watch.Failed();
     }
     // A thread kept for a debugger after its error counts as failed too.

@@ -46,6 +46,9 @@ public:
     static constexpr size_t kEchoBytes = 64;
     // A returned value's display text is cut to fit this many bytes.
     static constexpr size_t kResultBytes = 128;
+    // A command that runs longer than this at once (milliseconds) is
+    // stopped, and fails as any other command whose thread meets an error.
+    static constexpr int kCommandTimeLimitMs = 3000;
 
     // What Enter on the command line does: echoes "> command", runs it and
     // empties the line.
@@ -54,7 +57,8 @@ public:
     // and runs it at once on a thread of its own. A compile error leaves its
     // messages in the machine's log for the next report; a run-time error
     // prints "Error: Command Failed" and clears the log; a finished command's
-    // non-null result is printed. A command that yields, sleeps or blocks
+    // non-null result is printed. Its first run is stopped past
+    // kCommandTimeLimitMs (or the machine's own limit when shorter). A command that yields, sleeps or blocks
     // goes on in later machine steps.
     void RunCommand(gmMachine& machine, const std::string& command);
     // Moves through the history by `step` (-1 older, +1 newer), staying

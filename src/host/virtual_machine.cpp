@@ -11,6 +11,7 @@
 namespace velm {
 
 VirtualMachine* g_virtualMachine = nullptr;
+std::atomic<gmMachine*> VirtualMachine::s_interruptible{nullptr};
 
 namespace {
 
@@ -42,10 +43,19 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const Settin
     m_machine->GetHooks().m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
         return gmSaveTableToFile(machine, table, path) ? 1 : 0;
     };
+    s_interruptible.store(m_machine.get());
+}
+
+bool VirtualMachine::InterruptRunningScript() {
+    gmMachine* machine = s_interruptible.load(std::memory_order_relaxed);
+    if (!machine || !machine->IsExecuting()) return false;
+    machine->RequestInterrupt();
+    return true;
 }
 
 VirtualMachine::~VirtualMachine() {
     m_console.Log("Destructing Virtual Machine");
+    s_interruptible.store(nullptr);
     m_drawManager.SetNull();
     m_drawFunction = m_clearFunction = nullptr;
     m_machine.reset();
@@ -72,6 +82,7 @@ void VirtualMachine::Start() {
     gc.SetDesiredSoft(soft);
     gc.SetDesiredHard(hard);
     m_machine->SetDebugMode(kDebugMode);
+    m_machine->SetRunTimeLimit(m_settings.virtualMachine.scriptTimeLimitMs);
     m_runByteCode = kRunByteCode;
     m_stepSeconds = 1.0f / static_cast<float>(fps);
 

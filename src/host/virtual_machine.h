@@ -2,6 +2,7 @@
 // The script host: owns the machine, starts it with the settings and the main
 // script, advances it one fixed step per frame, calls the draw manager,
 // reports run-time errors on the console and restarts everything on F5.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,10 @@ public:
     void ReportErrors();
     // A fresh machine with the settings file read again, then Start.
     void Restart();
+    // Stops the script thread that is running now (a run-time error naming
+    // where it stopped); false when no script runs or there is no host.
+    // Safe from a signal handler.
+    static bool InterruptRunningScript();
 
     float m_updateMs = 0.0f;
     float m_stepSeconds = 0.0f;
@@ -59,6 +64,8 @@ public:
 
 private:
     RegisterLibraries m_registerLibraries;
+    // The machine a signal handler may interrupt: set while the host lives.
+    static std::atomic<gmMachine*> s_interruptible;
     gmVariable m_renderingKey = gmVariable::Null();  // the global "g_rendering"
     static void MarkRoots(gmMachine* machine, gmGarbageCollector* gc, void* user);
     void SetRendering(int value);

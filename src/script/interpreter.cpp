@@ -246,6 +246,17 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   } while (0)
 #endif
 
+// At each loop end (backward branch, fused or not) and each call, before the
+// instruction has done anything: a spinning script passes one of them, so an
+// interrupt or a time limit always reaches it. One relaxed decrement here;
+// the request and the clock are looked at out of line (poll_interrupt).
+#define POLL_INTERRUPT()                                                       \
+  do {                                                                         \
+    const int32_t left_ = m_pollCountdown.load(std::memory_order_relaxed) - 1; \
+    m_pollCountdown.store(left_, std::memory_order_relaxed);                   \
+    if (__builtin_expect(left_ < 0, 0)) goto poll_interrupt;                   \
+  } while (0)
+
 // The end of every operator instruction: done, failed, or a script operator
 // to call with the operands as its parameters.
 #define FINISH_OPERATOR(status, pops, args, flags) \
@@ -291,6 +302,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // The end of a loop whose test is not one of this counter (those are the
   // LOOP runs below): the increment, then the branch.
   L_FUSED_INC_LOCAL_BRANCH: {
+    POLL_INTERRUPT();
     const uint32_t* run = ip - 1;
     gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
@@ -308,6 +320,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // change how the compiler lays out the whole dispatch.
   L_FUSED_INC_LOCAL_LOOP_K:
   L_FUSED_INC_LOCAL_LOOP_LOCALS: {
+    POLL_INTERRUPT();
     const uint32_t* run = ip - 1;
     gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
@@ -790,6 +803,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
 
   L_BRANCH:
+    POLL_INTERRUPT();
     ip = code + (*ip >> 2);
     DISPATCH();
 
@@ -816,6 +830,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   L_BRANCH_IF_NOT_ZERO: {
+    POLL_INTERRUPT();  // a do-while loop's end
     APPLY_BOOL(ip - 1);
     --sp;
     if (sp->m_bits != 0)
@@ -842,6 +857,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
 
   L_CALL: {
+    POLL_INTERRUPT();
     const int args = int(*ip++);
     gmVariable* fv = sp - args - 1;
     // The common call, of a script function with code and room on the stack
@@ -1178,6 +1194,24 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
 
+  // ip is just past the word of an instruction that has done nothing yet.
+  poll_interrupt: {
+    char why[64];
+    if (!PollInterrupt(why, sizeof why)) {
+      --ip;  // that instruction again, from its start
+      DISPATCH();
+    }
+    if (m_debugMode && m_debugHooks.m_interrupt) {
+      // A debugger breaks here instead; resuming runs that instruction.
+      --ip;
+      SAVE();
+      if (m_debugHooks.m_interrupt(t)) return GM_THREAD_RUNNING;
+      ++ip;
+    }
+    AddLogEntry("%s", why);
+    goto error;  // reported at that instruction's line
+  }
+
   do_return: {
     gmStackFrame* frame = t->m_frame;
     if (!frame) {
@@ -1246,4 +1280,5 @@ error:
 #undef DISPATCH
 #undef APPLY_BOOL
 #undef FINISH_OPERATOR
+#undef POLL_INTERRUPT
 }

@@ -26,6 +26,7 @@
 //   NewUserType, SetGlobal, GetGlobal
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,10 @@ struct gmDebugHooks {
   gmDebugHook m_call = nullptr;
   gmDebugHook m_return = nullptr;
   gmDebugHook m_isStopped = nullptr;
+  // A thread stopped by an interrupt or its time limit (RequestInterrupt,
+  // SetRunTimeLimit): true breaks it there, to be resumed at the loop end or
+  // call where it stopped, instead of failing it.
+  gmDebugHook m_interrupt = nullptr;
 };
 
 // The type whose values "t[] = v" may append to besides tables, and its
@@ -133,6 +138,26 @@ class gmMachine {
   // builds pay nothing for it.
   void SetInstructionBudget(int64_t a_count) { m_instructionBudget = a_count; }
   int64_t GetInstructionBudget() const { return m_instructionBudget; }
+  // ------------------------------------------------------------ interrupts
+  // Asks the running thread to stop at its next loop end or call, where it
+  // fails with GM_ERROR_INTERRUPTED as a run-time error (location and call
+  // stack); the other threads go on. One request stops one thread; made with
+  // no thread running, it stops the next one that loops or calls. Safe from a
+  // signal handler and from another thread.
+  void RequestInterrupt() {
+    m_interruptRequest.store(1, std::memory_order_relaxed);
+    m_pollCountdown.store(0, std::memory_order_relaxed);
+  }
+  // A thread that runs longer than this in one go (milliseconds from the
+  // start of its outermost Execute; 0 off) fails the same way with
+  // "script ran longer than <n> ms".
+  void SetRunTimeLimit(int a_ms) { m_runTimeLimitMs = a_ms > 0 ? a_ms : 0; }
+  int GetRunTimeLimit() const { return m_runTimeLimitMs; }
+  // True while some thread runs (Execute): a signal handler may ask.
+  bool IsExecuting() const { return m_executing.load(std::memory_order_relaxed) > 0; }
+  // Loop ends and calls between two looks at the request and the clock.
+  static constexpr int32_t kPollInterval = 4096;
+
   // RunText, RunLibrary and RunFunction nest when native code calls them from
   // a running thread (doString, DoFile): each level costs native stack, so
   // past this depth the call fails and the calling thread gets the error.
@@ -270,6 +295,10 @@ class gmMachine {
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
   gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);
+  // Out of line, every kPollInterval loop ends and calls, or at once after a
+  // request: why the running thread must stop (written into a_message), or
+  // false to go on.
+  bool PollInterrupt(char* a_message, size_t a_size);
   // A run-time error thrown out of the interpreter (gmRunError, bad_alloc):
   // logged with the call stack, then the thread ends as after any error.
   void FailThread(gmThread* a_thread, const char* a_message);
@@ -317,6 +346,14 @@ class gmMachine {
   int m_stateType = GM_USER;
   int m_runNesting = 0;
   int64_t m_instructionBudget = INT64_MAX;
+  // Counted down at each loop end and call; below zero the interpreter polls.
+  // Atomics only so that a signal handler or another thread may write them:
+  // relaxed loads and stores cost what plain ones do.
+  std::atomic<int32_t> m_pollCountdown{kPollInterval};
+  std::atomic<int32_t> m_interruptRequest{0};
+  std::atomic<int32_t> m_executing{0};
+  int m_runTimeLimitMs = 0;
+  int64_t m_runStartNs = 0;  // monotonic clock at the outermost Execute
 
   bool m_debugMode = false;
   struct Source {

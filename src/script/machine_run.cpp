@@ -1,6 +1,8 @@
 // Running code: compiling texts, loading libraries, starting a thread's first
 // call and running a thread at once; the registry of source texts.
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "script/bytecode/gml0.h"
@@ -32,6 +34,29 @@ class MachineLog : public velm::compiler::CompileLog {
 };
 
 }  // namespace
+
+namespace {
+
+int64_t MonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+bool gmMachine::PollInterrupt(char* a_message, size_t a_size) {
+  m_pollCountdown.store(kPollInterval, std::memory_order_relaxed);
+  if (m_interruptRequest.exchange(0, std::memory_order_relaxed)) {
+    std::snprintf(a_message, a_size, "%s", GM_ERROR_INTERRUPTED);
+    return true;
+  }
+  if (m_runTimeLimitMs > 0 && MonotonicNs() - m_runStartNs > int64_t(m_runTimeLimitMs) * 1000000) {
+    std::snprintf(a_message, a_size, "script ran longer than %d ms", m_runTimeLimitMs);
+    return true;
+  }
+  return false;
+}
 
 // One level of nested running; leaves it however the run ends.
 class gmRunLevel {
@@ -160,8 +185,11 @@ gmThread* gmMachine::RunFunction(gmFunctionObject* a_function, const gmVariable&
 void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
   if (a_thread->m_state != GM_THREAD_RUNNING) return;
   gmThread* previous = m_currentThread;
+  // A time limit counts from the outermost run: nested runs are part of it.
+  if (!previous && m_runTimeLimitMs > 0) m_runStartNs = MonotonicNs();
   m_currentThread = a_thread;
   ++a_thread->m_executing;
+  m_executing.fetch_add(1, std::memory_order_relaxed);
   // An allocation that cannot be made, or a size that cannot be represented,
   // fails the running thread as any other run-time error does. Caught here,
   // outside the interpreter's loop, which then keeps its code unchanged.
@@ -173,6 +201,7 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
     FailThread(a_thread, GM_ERROR_OUT_OF_MEMORY);
   }
   --a_thread->m_executing;
+  m_executing.fetch_sub(1, std::memory_order_relaxed);
   m_currentThread = previous;
   if (a_thread->m_state == GM_THREAD_KILLED && !a_thread->m_executing && !a_thread->m_idNext &&
       LookupThread(a_thread->m_id) != a_thread) {

@@ -8,6 +8,8 @@
 
 constexpr const char* GM_ERROR_OUT_OF_MEMORY = "out of memory";
 constexpr const char* GM_ERROR_STRING_TOO_LONG = "string too long";
+// A thread stopped from outside (gmMachine::RequestInterrupt).
+constexpr const char* GM_ERROR_INTERRUPTED = "script interrupted";
 
 class gmRunError {
  public:
