@@ -248,13 +248,11 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
 
 // At each loop end (backward branch, fused or not) and each call, before the
 // instruction has done anything: a spinning script passes one of them, so an
-// interrupt or a time limit always reaches it. One relaxed decrement here;
+// interrupt or a time limit always reaches it. One decrement here;
 // the request and the clock are looked at out of line (poll_interrupt).
-#define POLL_INTERRUPT()                                                       \
-  do {                                                                         \
-    const int32_t left_ = m_pollCountdown.load(std::memory_order_relaxed) - 1; \
-    m_pollCountdown.store(left_, std::memory_order_relaxed);                   \
-    if (__builtin_expect(left_ < 0, 0)) goto poll_interrupt;                   \
+#define POLL_INTERRUPT()                                          \
+  do {                                                            \
+    if (__builtin_expect(--m_pollCountdown < 0, 0)) goto poll_interrupt; \
   } while (0)
 
 // The end of every operator instruction: done, failed, or a script operator

@@ -146,7 +146,9 @@ class gmMachine {
   // signal handler and from another thread.
   void RequestInterrupt() {
     m_interruptRequest.store(1, std::memory_order_relaxed);
-    m_pollCountdown.store(0, std::memory_order_relaxed);
+    // Only hastens the poll: should this store be lost to the interpreter's
+    // own decrement, the request is still seen at the next regular poll.
+    __atomic_store_n(&m_pollCountdown, 0, __ATOMIC_RELAXED);
   }
   // A thread that runs longer than this in one go (milliseconds from the
   // start of its outermost Execute; 0 off) fails the same way with
@@ -347,9 +349,9 @@ class gmMachine {
   int m_runNesting = 0;
   int64_t m_instructionBudget = INT64_MAX;
   // Counted down at each loop end and call; below zero the interpreter polls.
-  // Atomics only so that a signal handler or another thread may write them:
-  // relaxed loads and stores cost what plain ones do.
-  std::atomic<int32_t> m_pollCountdown{kPollInterval};
+  // A plain int, so that the count is one instruction on memory; the request
+  // itself is an atomic that a signal handler or another thread may set.
+  int32_t m_pollCountdown = kPollInterval;
   std::atomic<int32_t> m_interruptRequest{0};
   std::atomic<int32_t> m_executing{0};
   int m_runTimeLimitMs = 0;

@@ -46,7 +46,7 @@ int64_t MonotonicNs() {
 }  // namespace
 
 bool gmMachine::PollInterrupt(char* a_message, size_t a_size) {
-  m_pollCountdown.store(kPollInterval, std::memory_order_relaxed);
+  m_pollCountdown = kPollInterval;
   if (m_interruptRequest.exchange(0, std::memory_order_relaxed)) {
     std::snprintf(a_message, a_size, "%s", GM_ERROR_INTERRUPTED);
     return true;
