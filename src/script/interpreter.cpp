@@ -193,6 +193,24 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   } while (0)
 #define NAME_VALUE(ref) gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(ref)))
 
+  // Each instruction's handler, then each fused run's, as their rows name
+  // them: the numbers index this table.
+#define GM_DISPATCH_OP(a_enum, a_name, a_operand, a_stack, a_handler) &&L_##a_handler,
+#define GM_DISPATCH_FUSED(a_enum, a_handler) &&L_FUSED_##a_handler,
+  static const void* const kDispatch[] = {GM_OPCODES(GM_DISPATCH_OP) GM_FUSED_OPS(GM_DISPATCH_FUSED)};
+#undef GM_DISPATCH_OP
+#undef GM_DISPATCH_FUSED
+  static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == GM_FUSED_END, "one dispatch entry per word");
+  // The loop table while the running thread must look whether to stop.
+#define GM_POLL_OP(a_enum, a_name, a_operand, a_stack, a_handler) &&poll_interrupt,
+#define GM_POLL_FUSED(a_enum, a_handler) &&poll_interrupt,
+  static const void* const kPollDispatch[] = {GM_OPCODES(GM_POLL_OP) GM_FUSED_OPS(GM_POLL_FUSED)};
+#undef GM_POLL_OP
+#undef GM_POLL_FUSED
+  static const bool kTablesKnown = (s_loopTables[0] = kDispatch, s_loopTables[1] = kPollDispatch, true);
+  (void)kTablesKnown;
+  if (!m_loopDispatch.load(std::memory_order_relaxed)) ResetLoopDispatch();
+
   stack = t->m_stack;
   sp = stack + t->m_top;
   base = t->m_base;
@@ -219,14 +237,6 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   code = fp[-1].GetFunctionObject()->GetCode();
 
   {
-    // Each instruction's handler, then each fused run's, as their rows name
-    // them: the numbers index this table.
-#define GM_DISPATCH_OP(a_enum, a_name, a_operand, a_stack, a_handler) &&L_##a_handler,
-#define GM_DISPATCH_FUSED(a_enum, a_handler) &&L_FUSED_##a_handler,
-    static const void* const kDispatch[] = {GM_OPCODES(GM_DISPATCH_OP) GM_FUSED_OPS(GM_DISPATCH_FUSED)};
-#undef GM_DISPATCH_OP
-#undef GM_DISPATCH_FUSED
-    static_assert(sizeof(kDispatch) / sizeof(kDispatch[0]) == GM_FUSED_END, "one dispatch entry per word");
     uint32_t op;
 
 // Function objects hold only opcodes of the set and of the fused runs:
@@ -246,14 +256,26 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   } while (0)
 #endif
 
-// At each loop end (backward branch, fused or not) and each call, before the
-// instruction has done anything: a spinning script passes one of them, so an
-// interrupt or a time limit always reaches it. One decrement here;
-// the request and the clock are looked at out of line (poll_interrupt).
-#define POLL_INTERRUPT()                                          \
-  do {                                                            \
-    if (__builtin_expect(--m_pollCountdown < 0, 0)) goto poll_interrupt; \
+// The dispatch at each loop end (backward branch, fused or not) and into each
+// script call goes through the machine's loop table: normally the same
+// handlers, one load more than DISPATCH; after an interrupt request, or
+// while a time limit is set, every entry leads to poll_interrupt. A spinning
+// script passes one of these dispatches, so an interrupt always reaches it,
+// and the check costs nothing else on the way.
+#if defined(GM_INSTRUCTION_BUDGET)
+#define DISPATCH_POLLED()                                                 \
+  do {                                                                    \
+    if (--m_instructionBudget < 0) goto budget_exhausted;                 \
+    op = *ip++;                                                           \
+    goto* m_loopDispatch.load(std::memory_order_relaxed)[op];             \
   } while (0)
+#else
+#define DISPATCH_POLLED()                                     \
+  do {                                                        \
+    op = *ip++;                                               \
+    goto* m_loopDispatch.load(std::memory_order_relaxed)[op]; \
+  } while (0)
+#endif
 
 // The end of every operator instruction: done, failed, or a script operator
 // to call with the operands as its parameters.
@@ -300,13 +322,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // The end of a loop whose test is not one of this counter (those are the
   // LOOP runs below): the increment, then the branch.
   L_FUSED_INC_LOCAL_BRANCH: {
-    POLL_INTERRUPT();
     const uint32_t* run = ip - 1;
     gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
       local->SetInt(int32_t(uint32_t(local->m_int) + 1u));
       ip = code + (run[GM_RUN_INC_BRANCH_TARGET] >> 2);
-      DISPATCH();
+      DISPATCH_POLLED();
     }
     *sp++ = *local;
     ip = run + GM_RUN_AFTER_LOCAL;
@@ -318,7 +339,6 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   // change how the compiler lays out the whole dispatch.
   L_FUSED_INC_LOCAL_LOOP_K:
   L_FUSED_INC_LOCAL_LOOP_LOCALS: {
-    POLL_INTERRUPT();
     const uint32_t* run = ip - 1;
     gmVariable* local = fp + int(run[GM_RUN_LOCAL]);
     if (local->m_type == GM_INT) {
@@ -330,17 +350,17 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
         ip = gmCompare(*cmp - GM_FUSED_LT_BZ + OP_LT, next, int32_t(head[GM_RUN_LOCAL_INT_K]))
                  ? cmp + GM_RUN_CMP_SIZE
                  : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
-        DISPATCH();
+        DISPATCH_POLLED();
       }
       const gmVariable& limit = fp[int(head[GM_RUN_SECOND_LOCAL])];
       if (limit.m_type == GM_INT) {
         const uint32_t* cmp = head + GM_RUN_AFTER_LOCALS;
         ip = gmCompare(*cmp - GM_FUSED_LT_BZ + OP_LT, next, limit.m_int) ? cmp + GM_RUN_CMP_SIZE
                                                                            : code + (cmp[GM_RUN_CMP_TARGET] >> 2);
-        DISPATCH();
+        DISPATCH_POLLED();
       }
       ip = head;  // the test as stored
-      DISPATCH();
+      DISPATCH_POLLED();
     }
     *sp++ = *local;  // not an int: the run goes on one instruction at a time
     ip = run + GM_RUN_AFTER_LOCAL;
@@ -801,9 +821,8 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
 
   L_BRANCH:
-    POLL_INTERRUPT();
     ip = code + (*ip >> 2);
-    DISPATCH();
+    DISPATCH_POLLED();
 
 #define APPLY_BOOL(redoFrom)                                        \
   if (sp[-1].m_type > GM_USER && !t->m_skipBool) {                  \
@@ -827,15 +846,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       ++ip;
     DISPATCH();
   }
-  L_BRANCH_IF_NOT_ZERO: {
-    POLL_INTERRUPT();  // a do-while loop's end
+  L_BRANCH_IF_NOT_ZERO: {  // a do-while loop's end
     APPLY_BOOL(ip - 1);
     --sp;
     if (sp->m_bits != 0)
       ip = code + (*ip >> 2);
     else
       ++ip;
-    DISPATCH();
+    DISPATCH_POLLED();
   }
   L_BRANCH_IF_ZERO_KEEP: {
     APPLY_BOOL(ip - 1);
@@ -855,7 +873,6 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   }
 
   L_CALL: {
-    POLL_INTERRUPT();
     const int args = int(*ip++);
     gmVariable* fv = sp - args - 1;
     // The common call, of a script function with code and room on the stack
@@ -874,7 +891,7 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
           fp = calleeFp;
           sp = calleeSp;  // arguments beyond the parameters and locals are dropped
           ip = code = calleeCode;
-          DISPATCH();
+          DISPATCH_POLLED();
         }
       }
     }
@@ -1189,16 +1206,18 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
       SAVE();
       if (m_debugHooks.m_call(t)) return GM_THREAD_RUNNING;
     }
-    DISPATCH();
+    DISPATCH_POLLED();
   }
 
-  // ip is just past the word of an instruction that has done nothing yet.
+  // From the loop table: ip is just past the word of an instruction that has
+  // done nothing yet, op its opcode.
   poll_interrupt: {
+    // With a time limit the table stays on polling: count down here, and
+    // look at the clock out of line only now and then.
+    if (m_runTimeLimitMs > 0 && --m_pollCountdown >= 0 && !m_interruptRequest.load(std::memory_order_relaxed))
+      goto* kDispatch[op];
     char why[64];
-    if (!PollInterrupt(why, sizeof why)) {
-      --ip;  // that instruction again, from its start
-      DISPATCH();
-    }
+    if (!PollInterrupt(why, sizeof why)) goto* kDispatch[op];
     if (m_debugMode && m_debugHooks.m_interrupt) {
       // A debugger breaks here instead; resuming runs that instruction.
       --ip;
@@ -1278,5 +1297,5 @@ error:
 #undef DISPATCH
 #undef APPLY_BOOL
 #undef FINISH_OPERATOR
-#undef POLL_INTERRUPT
+#undef DISPATCH_POLLED
 }

@@ -146,18 +146,21 @@ class gmMachine {
   // signal handler and from another thread.
   void RequestInterrupt() {
     m_interruptRequest.store(1, std::memory_order_relaxed);
-    // Only hastens the poll: should this store be lost to the interpreter's
-    // own decrement, the request is still seen at the next regular poll.
-    __atomic_store_n(&m_pollCountdown, 0, __ATOMIC_RELAXED);
+    // Sends the next loop end or call to the poll; before the first run the
+    // table is set from the request (ResetLoopDispatch).
+    if (const void* const* poll = s_loopTables[1]) m_loopDispatch.store(poll, std::memory_order_relaxed);
   }
   // A thread that runs longer than this in one go (milliseconds from the
   // start of its outermost Execute; 0 off) fails the same way with
   // "script ran longer than <n> ms".
-  void SetRunTimeLimit(int a_ms) { m_runTimeLimitMs = a_ms > 0 ? a_ms : 0; }
+  void SetRunTimeLimit(int a_ms) {
+    m_runTimeLimitMs = a_ms > 0 ? a_ms : 0;
+    ResetLoopDispatch();
+  }
   int GetRunTimeLimit() const { return m_runTimeLimitMs; }
   // True while some thread runs (Execute): a signal handler may ask.
   bool IsExecuting() const { return m_executing.load(std::memory_order_relaxed) > 0; }
-  // Loop ends and calls between two looks at the request and the clock.
+  // Loop ends and calls between two looks at the clock under a time limit.
   static constexpr int32_t kPollInterval = 4096;
 
   // RunText, RunLibrary and RunFunction nest when native code calls them from
@@ -297,10 +300,15 @@ class gmMachine {
   void FreeFrames(gmThread* a_thread);
   // The interpreter proper.
   gmThreadState Interpret(gmThread* a_thread, gmVariable* a_return);
-  // Out of line, every kPollInterval loop ends and calls, or at once after a
-  // request: why the running thread must stop (written into a_message), or
-  // false to go on.
+  // Out of line, from the poll: why the running thread must stop (written
+  // into a_message), or false to go on.
   bool PollInterrupt(char* a_message, size_t a_size);
+  // The loop table for what is pending: polling while a request is made or a
+  // time limit is set, the plain handlers otherwise.
+  void ResetLoopDispatch() {
+    const bool poll = m_runTimeLimitMs > 0 || m_interruptRequest.load(std::memory_order_relaxed);
+    m_loopDispatch.store(s_loopTables[poll ? 1 : 0], std::memory_order_relaxed);
+  }
   // A run-time error thrown out of the interpreter (gmRunError, bad_alloc):
   // logged with the call stack, then the thread ends as after any error.
   void FailThread(gmThread* a_thread, const char* a_message);
@@ -348,10 +356,11 @@ class gmMachine {
   int m_stateType = GM_USER;
   int m_runNesting = 0;
   int64_t m_instructionBudget = INT64_MAX;
-  // Counted down at each loop end and call; below zero the interpreter polls.
-  // A plain int, so that the count is one instruction on memory; the request
-  // itself is an atomic that a signal handler or another thread may set.
-  int32_t m_pollCountdown = kPollInterval;
+  // The dispatch table of loop ends and calls (see the interpreter); the
+  // interpreter's two tables, known once it has run.
+  std::atomic<const void* const*> m_loopDispatch{nullptr};
+  static const void* const* s_loopTables[2];
+  int32_t m_pollCountdown = kPollInterval;  // under a time limit
   std::atomic<int32_t> m_interruptRequest{0};
   std::atomic<int32_t> m_executing{0};
   int m_runTimeLimitMs = 0;

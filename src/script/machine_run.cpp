@@ -45,8 +45,13 @@ int64_t MonotonicNs() {
 
 }  // namespace
 
+const void* const* gmMachine::s_loopTables[2] = {nullptr, nullptr};
+
 bool gmMachine::PollInterrupt(char* a_message, size_t a_size) {
   m_pollCountdown = kPollInterval;
+  // Back to the plain table before the request is taken: a request made in
+  // between sets the poll table again.
+  if (m_runTimeLimitMs <= 0) m_loopDispatch.store(s_loopTables[0], std::memory_order_relaxed);
   if (m_interruptRequest.exchange(0, std::memory_order_relaxed)) {
     std::snprintf(a_message, a_size, "%s", GM_ERROR_INTERRUPTED);
     return true;

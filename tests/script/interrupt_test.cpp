@@ -48,6 +48,9 @@ TEST(Interrupt, EverySpinningLoopStopsWithAnErrorNamingItsLine) {
   struct Case {
     const char* name;
     const char* text;  // the loop is on line 3
+    // Where the report names line 3: the failing line, or (when it stopped
+    // inside a function called there) the caller's entry in the call stack.
+    const char* where = "(3) : ";
   };
   const Case cases[] = {
       {"while", "global x = 1;\n\nwhile (x) {}\n"},
@@ -56,7 +59,7 @@ TEST(Interrupt, EverySpinningLoopStopsWithAnErrorNamingItsLine) {
       {"fused loop end, test against a constant", "x = 1;\n\nfor (i = 0; i < 10; i += 1) { if (i == 5) { i = 0; } }\n"},
       {"fused loop end, test against a local", "n = 10;\n\nfor (i = 0; i < n; i += 1) { if (i == 5) { i = 0; } }\n"},
       {"fused increment and branch", "n = 1;\n\nfor (i = 0; n > 0; i += 1) {}\n"},
-      {"loop of calls", "f = function() { return 1; };\n\nwhile (f()) {}\n"},
+      {"loop of calls", "f = function() { return 1; };\n\nwhile (f()) {}\n", "3: __main"},
       {"nested inner loop", "x = 1;\n\nwhile (x) { for (i = 0; i < 100; i += 1) { x = 1; } }\n"},
   };
   for (bool debug : {false, true}) {
@@ -73,7 +76,9 @@ TEST(Interrupt, EverySpinningLoopStopsWithAnErrorNamingItsLine) {
       const std::string log = Joined(m);
       ASSERT_FALSE(m.GetLog().empty());
       EXPECT_EQ(m.GetLog().front(), kInterrupted);
-      if (debug) EXPECT_NE(log.find("(3) : "), std::string::npos) << log;
+      if (debug) {
+        EXPECT_NE(log.find(c.where), std::string::npos) << log;
+      }
       EXPECT_NE(log.find("callstack.."), std::string::npos) << log;
       // The machine runs the next text as ever.
       m.ClearLog();
