@@ -17,6 +17,15 @@ namespace {
 // Only the first object on a driver that cannot run the simulation says so.
 bool g_reportedUnsupported = false;
 
+// On the active unit's texture. The step reads texel centres, which linear
+// filtering blurs a little (drivers weigh neighbours in fixed point), and the
+// blur would leak ahead of the wave front; scripts still see the states
+// linearly filtered.
+void SetFilter(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void SetEnabled(uint32_t cap, bool on) {
     if (g_renderer)
         g_renderer->SetEnabled(cap, on);
@@ -96,14 +105,19 @@ void WaterRipples::Draw() {
     m_fbo->Begin();
     m_program->Begin();
     previous->Bind(0);
+    SetFilter(GL_NEAREST);
     current->Bind(1);
+    SetFilter(GL_NEAREST);
     m_program->SetUniformInt(m_prevTexLocation, 0);
     m_program->SetUniformInt(m_currTexLocation, 1);
     m_program->SetUniformFloat4(m_miscLocation, 1.0f / static_cast<float>(current->m_width),
                                 1.0f / static_cast<float>(current->m_height), 0.0f, 0.0f);
     DrawScreenUV();
     // Unit 1 first, so unit 0 is the active one afterwards.
+    SetFilter(GL_LINEAR);
     current->Unbind();
+    glActiveTexture(GL_TEXTURE0);
+    SetFilter(GL_LINEAR);
     previous->Unbind();
     m_program->End();
     m_fbo->End();

@@ -30,8 +30,9 @@ namespace {
 // neighbours of the newest state, less the state before it, damped.
 constexpr float kDamping = 0.985f;
 
-// IEEE half precision, round to nearest even (what a render target keeps).
-float RoundToHalf(float f) {
+// IEEE half precision, as a render target keeps a float: rounded to nearest
+// even, or (as some drivers do) toward zero.
+float RoundToHalf(float f, bool nearest = true) {
     uint32_t x;
     std::memcpy(&x, &f, 4);
     const uint32_t sign = x & 0x80000000u;
@@ -40,11 +41,11 @@ float RoundToHalf(float f) {
     std::memcpy(&a, &abs, 4);
     float out;
     if (abs < 0x38800000u) {  // below the smallest normal half: steps of 2^-24
-        out = std::nearbyint(a * 16777216.0f) / 16777216.0f;
+        out = (nearest ? std::nearbyint(a * 16777216.0f) : std::trunc(a * 16777216.0f)) / 16777216.0f;
     } else {
         const uint32_t rem = abs & 0x1FFFu;
         uint32_t kept = abs & ~0x1FFFu;
-        if (rem > 0x1000u || (rem == 0x1000u && (kept & 0x2000u))) kept += 0x2000u;
+        if (nearest && (rem > 0x1000u || (rem == 0x1000u && (kept & 0x2000u)))) kept += 0x2000u;
         std::memcpy(&out, &kept, 4);
     }
     uint32_t bits;
@@ -58,9 +59,11 @@ float RoundToHalf(float f) {
 // field stays 0 for as many steps as the margin is wide.
 struct ReferenceField {
     int x0, y0, w, h;
+    bool nearest;
     std::vector<float> newest, before;
-    ReferenceField(int x0_, int y0_, int w_, int h_)
-        : x0(x0_), y0(y0_), w(w_), h(h_), newest(size_t(w_ * h_), 0.0f), before(size_t(w_ * h_), 0.0f) {}
+    ReferenceField(int x0_, int y0_, int w_, int h_, bool nearest_)
+        : x0(x0_), y0(y0_), w(w_), h(h_), nearest(nearest_), newest(size_t(w_ * h_), 0.0f),
+          before(size_t(w_ * h_), 0.0f) {}
     float At(const std::vector<float>& f, int x, int y) const {
         x -= x0;
         y -= y0;
@@ -75,7 +78,7 @@ struct ReferenceField {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) {
                 const float sum = (At(newest, x - 1, y) + At(newest, x + 1, y)) + (At(newest, x, y - 1) + At(newest, x, y + 1));
-                next[size_t((y - y0) * w + (x - x0))] = RoundToHalf((sum * 0.5f - At(before, x, y)) * kDamping);
+                next[size_t((y - y0) * w + (x - x0))] = RoundToHalf((sum * 0.5f - At(before, x, y)) * kDamping, nearest);
             }
         before = newest;
         newest = next;
@@ -185,8 +188,12 @@ TEST_F(WaterRipplesTest, TouchStampsABlockTwiceAsWideAsHighInsideOnly) {
         EXPECT_EQ(ones, static_cast<size_t>(c.w * c.h)) << c.position.x << "," << c.position.y;
         EXPECT_EQ(At(f, target, c.left, c.bottom), 1.0f) << c.position.x;
         EXPECT_EQ(At(f, target, c.left + c.w - 1, c.bottom + c.h - 1), 1.0f) << c.position.x;
-        if (c.left > 0) EXPECT_EQ(At(f, target, c.left - 1, c.bottom), 0.0f) << c.position.x;
-        if (c.bottom > 0) EXPECT_EQ(At(f, target, c.left, c.bottom - 1), 0.0f) << c.position.x;
+        if (c.left > 0) {
+            EXPECT_EQ(At(f, target, c.left - 1, c.bottom), 0.0f) << c.position.x;
+        }
+        if (c.bottom > 0) {
+            EXPECT_EQ(At(f, target, c.left, c.bottom - 1), 0.0f) << c.position.x;
+        }
     }
     // The other two states are untouched.
     for (Texture* t : {r->CurrentTex(), r->m_states[2].Get()}) {
@@ -239,6 +246,16 @@ TEST_F(WaterRipplesTest, DrawRotatesTheStatesThroughTheFbo) {
     glGetIntegerv(GL_ACTIVE_TEXTURE, v);
     EXPECT_EQ(v[0], GL_TEXTURE0);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    // Scripts see the states linearly filtered, whatever the step read them with.
+    for (const StrongHandle<Texture>& t : r->m_states) {
+        glBindTexture(GL_TEXTURE_2D, t->m_glId);
+        GLint filter[2] = {0, 0};
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter[0]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter[1]);
+        EXPECT_EQ(filter[0], GL_LINEAR);
+        EXPECT_EQ(filter[1], GL_LINEAR);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     // The program was given the texel size and the two units.
     GLfloat misc[4] = {0, 0, 0, 0};
@@ -259,21 +276,25 @@ TEST_F(WaterRipplesTest, ATouchSpreadsAsTheWaveEquationSays) {
     // A 4 x 2 block over x 638..641, y 179..180: its centre is (639.5, 179.5).
     r->Touch({640.0f, 180.0f}, 2.0f);
     constexpr int kSteps = 12;
-    ReferenceField ref(600, 140, 80, 80);
-    ref.Stamp(638, 179, 4, 2);
+    // The field stepped here twice, once for each way a driver may round
+    // into half floats; the card must follow one of them all the way.
+    ReferenceField refs[2] = {{600, 140, 80, 80, true}, {600, 140, 80, 80, false}};
+    float worst[2] = {0.0f, 0.0f};
+    for (ReferenceField& ref : refs) ref.Stamp(638, 179, 4, 2);
+    const ReferenceField& ref = refs[0];
     for (int n = 1; n <= kSteps; ++n) {
         r->Draw();
-        ref.Step();
         const Texture& t = *r->NewestTex();
         const std::vector<float> f = ReadState(t);
         const std::vector<float> older = ReadState(*r->CurrentTex());
-        float worst = 0.0f;
-        for (int y = ref.y0; y < ref.y0 + ref.h; ++y)
-            for (int x = ref.x0; x < ref.x0 + ref.w; ++x) {
-                worst = std::max(worst, std::fabs(At(f, t, x, y) - ref.At(ref.newest, x, y)));
-                worst = std::max(worst, std::fabs(At(older, t, x, y) - ref.At(ref.before, x, y)));
-            }
-        EXPECT_LT(worst, 2e-3f) << "step " << n;
+        for (int k = 0; k < 2; ++k) {
+            refs[k].Step();
+            for (int y = ref.y0; y < ref.y0 + ref.h; ++y)
+                for (int x = ref.x0; x < ref.x0 + ref.w; ++x) {
+                    worst[k] = std::max(worst[k], std::fabs(At(f, t, x, y) - refs[k].At(refs[k].newest, x, y)));
+                    worst[k] = std::max(worst[k], std::fabs(At(older, t, x, y) - refs[k].At(refs[k].before, x, y)));
+                }
+        }
 
         // The front moves one texel a step: nothing beyond n texels (along the
         // grid) from the block, something at exactly n.
@@ -324,6 +345,7 @@ TEST_F(WaterRipplesTest, ATouchSpreadsAsTheWaveEquationSays) {
             EXPECT_NEAR(At(f, t, 643, 179), o1 * 0.5f * kDamping, 1e-3f);
         }
     }
+    EXPECT_LT(std::min(worst[0], worst[1]), 1e-3f) << "to nearest: " << worst[0] << ", toward zero: " << worst[1];
 }
 
 TEST_F(WaterRipplesTest, TheFieldDiesDownAndStaysFinite) {
