@@ -3,7 +3,10 @@
 // two buds, an island of radius (190, 30) — with wind every frame and a
 // moving touch through the tree's crown and the grass, in microseconds: the
 // tree's branches and tips, the buds, the island, and the particles both
-// throw (drawn through the particle vertex program) apart.
+// throw (drawn through the particle vertex program) apart. Then the sea:
+// Waves' update (the direct Fourier sum) and draw, and one WaterRipples step
+// (a full-target pass over half-float states) per frame at the window's
+// width and its height times 1, 0.5 and 0.25, with a touch every few frames.
 //   tools/with-xvfb build/bin/scenery [FRAMES]
 // Draw times end with glFinish, so they include the (software) GPU's work.
 #include <algorithm>
@@ -18,6 +21,8 @@
 #include "game/scenery_random.h"
 #include "game/tree.h"
 #include "game/tree_bud.h"
+#include "game/water_ripples.h"
+#include "game/waves.h"
 #include "render/gl.h"
 #include "script/machine.h"
 
@@ -111,6 +116,52 @@ int main(int argc, char** argv) {
     islandT.Print("island");
     particles.Print("particles");
     all.Print("all");
+
+    // The sea, each part on its own.
+    {
+        StrongHandle<Waves> waves(new Waves(random));
+        Times wavesT;
+        for (int f = 0; f < frames; ++f) {
+            int64_t t0 = CounterTicks();
+            waves->Update(1.0f / 60.0f);
+            int64_t t1 = CounterTicks();
+            glPushMatrix();
+            glTranslatef(640.0f, 500.0f, 0.0f);
+            glScalef(20.0f, 20.0f, 20.0f);
+            waves->Draw();
+            glPopMatrix();
+            glFinish();
+            int64_t t2 = CounterTicks();
+            wavesT.update.push_back(CounterMs(t0, t1));
+            wavesT.draw.push_back(CounterMs(t1, t2));
+            g_window->Present();
+        }
+        wavesT.Print("waves");
+    }
+    for (float scale : {1.0f, 0.5f, 0.25f}) {
+        StrongHandle<WaterRipples> ripples(new WaterRipples(scale));
+        const Texture& state = *ripples->m_states[0];
+        Times ripplesT;
+        for (int f = 0; f < frames; ++f) {
+            int64_t t0 = CounterTicks();
+            if (f % 8 == 0) {
+                const float x = static_cast<float>(state.m_width) * (0.2f + 0.6f * static_cast<float>((f / 8) % 5) / 4.0f);
+                ripples->Touch({x, static_cast<float>(state.m_height) * 0.5f}, 6.0f);
+            }
+            int64_t t1 = CounterTicks();
+            ripples->Draw();
+            glFinish();
+            int64_t t2 = CounterTicks();
+            ripplesT.update.push_back(CounterMs(t0, t1));
+            ripplesT.draw.push_back(CounterMs(t1, t2));
+            g_window->Present();
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "ripples %dx%d", state.m_width, state.m_height);
+        ripplesT.Print(name);  // update: the touch
+        if (!ripples->m_supported) std::printf("  (not run: this driver cannot render half floats)\n");
+    }
+
     tree.Reset();
     buds[0].Reset();
     buds[1].Reset();

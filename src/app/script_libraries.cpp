@@ -8,6 +8,8 @@
 #include "game/scenery_placeholders_bind.h"
 #include "game/tree_bind.h"
 #include "game/tree_bud_bind.h"
+#include "game/water_ripples_bind.h"
+#include "game/waves_bind.h"
 #include "gui/gui_bind.h"
 #include "host/console_bind.h"
 #include "host/debug_bind.h"

@@ -26,14 +26,8 @@ void RegisterPlaceholder(gmMachine* machine) {
 
 }  // namespace
 
-void RegisterWavesType(gmMachine* machine) {
-    RegisterPlaceholder<0>(machine);
-}
 void RegisterAuroraType(gmMachine* machine) {
     RegisterPlaceholder<1>(machine);
-}
-void RegisterWaterRipplesType(gmMachine* machine) {
-    RegisterPlaceholder<2>(machine);
 }
 void RegisterStarsType(gmMachine* machine) {
     RegisterPlaceholder<3>(machine);

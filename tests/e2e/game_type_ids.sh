@@ -9,15 +9,16 @@ WindowHeight = 240
 Title = velm e2e game type ids
 FPS = 60
 INI
+# The ripple program is game data beside the engine's own.
+mkdir -p "$WORK/game/shoal" && cp -r "$REPO/game/shoal/shader" "$WORK/game/shoal/"
 main_script <<'GM'
 print("engine", typeId(Cam2d()), typeId(Cam3d()), typeId(Perlin2d()), typeId(Particles2d(4)),
       typeId(Font("common/img/font/droid_6x13.png", 6, 13)));
 print("game", typeId(Island(v2(30.0, 20.0), 5.0, 10.0)), typeId(Tree()), typeId(TreeBud()));
+print("water", typeId(Waves()), typeId(WaterRipples(0.5)));
 print("solver", hermiteCubicSolver(v2(0.0, 0.0), v2(1.0, 1.0), v2(1.0, 1.0), v2(1.0, 1.0), 0.5));
 thread(function() { particlesPushAway(Tree(), v2(0.0, 0.0), 1.0); });
-thread(function() { Waves(); });
 thread(function() { Aurora(); });
-thread(function() { WaterRipples(); });
 thread(function() { Stars(); });
 thread(function() { Lantern(); });
 thread(function() { InterestCurve(); });
@@ -31,9 +32,10 @@ escape_and_wait "$win"
 out=$(tr -d '\r' < "$WORK/out")
 grep -qxF 'engine 13 14 15 27 28 ' <<<"$out" || fail "engine type ids were: $(grep '^engine' <<<"$out")"
 grep -qxF 'game 30 31 32 ' <<<"$out" || fail "game type ids were: $(grep '^game' <<<"$out")"
+grep -qxF 'water 29 34 ' <<<"$out" || fail "Waves and WaterRipples ids were: $(grep '^water' <<<"$out")"
 grep -qxF 'solver 0.5 ' <<<"$out" || fail "hermiteCubicSolver gave: $(grep '^solver' <<<"$out")"
 grep -qF 'expecting param 0 as user type 27' <<<"$out" || fail "particlesPushAway did not name Particles2d's id"
-for name in Waves Aurora WaterRipples Stars Lantern InterestCurve; do
+for name in Aurora Stars Lantern InterestCurve; do
   [ "$(grep -cF "\"$name\" is not built yet" <<<"$out")" -eq 1 ] || fail "no single line for $name"
 done
 echo "ok"

@@ -12,6 +12,8 @@
 #include "game/scenery_placeholders_bind.h"
 #include "game/tree_bind.h"
 #include "game/tree_bud_bind.h"
+#include "game/water_ripples_bind.h"
+#include "game/waves_bind.h"
 #include "render/gl_env.h"
 #include "render/particles2d_bind.h"
 #include "script/lib/standard_libs.h"
@@ -151,9 +153,9 @@ const ArgCase kArgCases[] = {
     {"i = Island(v2(2.0, 2.0), 1.0, 2.0); i.Update(0.016); i.Draw(); i.Touch(v2(0.0, 2.5), A)", ""},
     {"i = Island(v2(1.0, 2.0), 1.0, 2.0); i.Update(0.016); i.Draw(); i.PulsateWind(1.0)", ""},
 
-    {"Waves()", "\"Waves\" is not built yet"},
+    {"Waves()", ""},
     {"Aurora()", "\"Aurora\" is not built yet"},
-    {"WaterRipples(1, 2)", "\"WaterRipples\" is not built yet"},
+    {"WaterRipples(1, 2)", "expecting param 0 as float"},
     {"Stars()", "\"Stars\" is not built yet"},
     {"Lantern()", "\"Lantern\" is not built yet"},
     {"InterestCurve()", "\"InterestCurve\" is not built yet"},
