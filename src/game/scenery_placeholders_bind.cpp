@@ -29,20 +29,8 @@ void RegisterPlaceholder(gmMachine* machine) {
 void RegisterWavesType(gmMachine* machine) {
     RegisterPlaceholder<0>(machine);
 }
-void RegisterAuroraType(gmMachine* machine) {
-    RegisterPlaceholder<1>(machine);
-}
 void RegisterWaterRipplesType(gmMachine* machine) {
     RegisterPlaceholder<2>(machine);
-}
-void RegisterStarsType(gmMachine* machine) {
-    RegisterPlaceholder<3>(machine);
-}
-void RegisterLanternType(gmMachine* machine) {
-    RegisterPlaceholder<4>(machine);
-}
-void RegisterInterestCurveType(gmMachine* machine) {
-    RegisterPlaceholder<5>(machine);
 }
 
 }  // namespace velm
