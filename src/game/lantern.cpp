@@ -8,6 +8,8 @@ namespace {
 
 constexpr float kH = Lantern::kHalfHeight;
 
+// One quad a line.
+// clang-format off
 const Lantern::Vertex kBox[Lantern::kVertexCount] = {
     // x = +1
     {1, kH, 1, 0, 0}, {1, kH, -1, 1, 0}, {1, -kH, -1, 1, 1}, {1, -kH, 1, 0, 1},
@@ -22,6 +24,7 @@ const Lantern::Vertex kBox[Lantern::kVertexCount] = {
     // bottom, the same
     {1, -kH, -1, 0.5f, 0.5f}, {-1, -kH, -1, 0.5f, 0.5f}, {-1, -kH, 1, 0.5f, 0.5f}, {1, -kH, 1, 0.5f, 0.5f},
 };
+// clang-format on
 
 }  // namespace
 

@@ -49,9 +49,9 @@ TEST_F(AuroraTest, StripPairsFootAndTopInStepsOfOneSixtyFourth) {
         int vertex;
         float x, y;
     };
-    const Case cases[] = {{0, 0.0f, 0.0f},          {1, 0.0f, 1.0f},      {2, 0.015625f, 0.0f}, {3, 0.015625f, 1.0f},
-                          {64, 0.5f, 0.0f},         {65, 0.5f, 1.0f},     {101, 0.78125f, 1.0f},
-                          {128, 1.0f, 0.0f},        {129, 1.0f, 1.0f}};
+    const Case cases[] = {{0, 0.0f, 0.0f},       {1, 0.0f, 1.0f},   {2, 0.015625f, 0.0f},
+                          {3, 0.015625f, 1.0f},  {64, 0.5f, 0.0f},  {65, 0.5f, 1.0f},
+                          {101, 0.78125f, 1.0f}, {128, 1.0f, 0.0f}, {129, 1.0f, 1.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(v[c.vertex].x, c.x) << c.vertex;
         EXPECT_EQ(v[c.vertex].y, c.y) << c.vertex;

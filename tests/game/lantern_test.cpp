@@ -66,11 +66,11 @@ TEST_F(LanternTest, BufferLayoutIsPositionThenTextureCoordinate) {
 
 TEST_F(LanternTest, TheSixQuadsVertexByVertex) {
     const Lantern::Vertex expected[24] = {
-        {1, kH, 1, 0, 0},         {1, kH, -1, 1, 0},        {1, -kH, -1, 1, 1},       {1, -kH, 1, 0, 1},
-        {-1, -kH, 1, 1, 1},       {-1, -kH, -1, 0, 1},      {-1, kH, -1, 0, 0},       {-1, kH, 1, 1, 0},
-        {1, kH, -1, 0, 0},        {-1, kH, -1, 1, 0},       {-1, -kH, -1, 1, 1},      {1, -kH, -1, 0, 1},
-        {1, -kH, 1, 1, 1},        {-1, -kH, 1, 0, 1},       {-1, kH, 1, 0, 0},        {1, kH, 1, 1, 0},
-        {1, kH, 1, 0.5f, 0.5f},   {-1, kH, 1, 0.5f, 0.5f},  {-1, kH, -1, 0.5f, 0.5f}, {1, kH, -1, 0.5f, 0.5f},
+        {1, kH, 1, 0, 0},         {1, kH, -1, 1, 0},         {1, -kH, -1, 1, 1},       {1, -kH, 1, 0, 1},
+        {-1, -kH, 1, 1, 1},       {-1, -kH, -1, 0, 1},       {-1, kH, -1, 0, 0},       {-1, kH, 1, 1, 0},
+        {1, kH, -1, 0, 0},        {-1, kH, -1, 1, 0},        {-1, -kH, -1, 1, 1},      {1, -kH, -1, 0, 1},
+        {1, -kH, 1, 1, 1},        {-1, -kH, 1, 0, 1},        {-1, kH, 1, 0, 0},        {1, kH, 1, 1, 0},
+        {1, kH, 1, 0.5f, 0.5f},   {-1, kH, 1, 0.5f, 0.5f},   {-1, kH, -1, 0.5f, 0.5f}, {1, kH, -1, 0.5f, 0.5f},
         {1, -kH, -1, 0.5f, 0.5f}, {-1, -kH, -1, 0.5f, 0.5f}, {-1, -kH, 1, 0.5f, 0.5f}, {1, -kH, 1, 0.5f, 0.5f},
     };
     const std::vector<Lantern::Vertex> v = ReadVertices(*lantern->m_vbo);
@@ -164,9 +164,9 @@ TEST_F(LanternTest, FrontFaceShowsTheTextureUprightAcrossTheBox) {
         int r, g, b;
     };
     const Probe probes[] = {
-        {275, 240, 255, 0, 0},    // upper left: (u, v) near (0, 0)
-        {325, 240, 0, 255, 0},    // upper right
-        {275, 160, 0, 0, 255},    // lower left
+        {275, 240, 255, 0, 0},      // upper left: (u, v) near (0, 0)
+        {325, 240, 0, 255, 0},      // upper right
+        {275, 160, 0, 0, 255},      // lower left
         {325, 160, 255, 255, 255},  // lower right
         {300, 200 + 83, 0, 0, 0},   // above the top (50 kH = 80.9)
         {353, 200, 0, 0, 0},        // right of the box

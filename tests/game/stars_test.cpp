@@ -149,8 +149,8 @@ const RangeCase kRanges[] = {
     {10, 1.0f, 1.0f, 40, -4},   // first star past the cap: nothing
     {10, 3.0f, 3.0f, 40, -4},
     {7, 0.0f, 1.0f, 0, 24},
-    {7, 0.3f, 0.6f, 8, 8},  // trunc(2.1) = 2 .. trunc(4.2) = 4
-    {1, 0.0f, 1.0f, 0, 4},  // one star: last = 0, an empty range, so the whole field
+    {7, 0.3f, 0.6f, 8, 8},   // trunc(2.1) = 2 .. trunc(4.2) = 4
+    {1, 0.0f, 1.0f, 0, 4},   // one star: last = 0, an empty range, so the whole field
     {0, 0.0f, 1.0f, 0, -4},  // no stars: nothing
     {10, -1e30f, 1e30f, 0, 36},
     {10, 1e30f, 1e30f, 40, -4},
@@ -162,7 +162,8 @@ TEST_F(StarsTest, RangeFollowsTheTruncationRules) {
     for (const RangeCase& c : kRanges) {
         StrongHandle<Stars> stars(new Stars(c.count, {0.0f, 0.0f}, {1.0f, 1.0f}, Random()));
         const Stars::VertexRange r = stars->Range(c.from, c.to);
-        const std::string what = std::to_string(c.count) + ": " + std::to_string(c.from) + " .. " + std::to_string(c.to);
+        const std::string what =
+            std::to_string(c.count) + ": " + std::to_string(c.from) + " .. " + std::to_string(c.to);
         if (c.vertices > 0) {
             EXPECT_EQ(r.m_first, c.first) << what;
             EXPECT_EQ(r.m_count, c.vertices) << what;
@@ -178,9 +179,8 @@ class StarsDraw : public StarsTest {
 protected:
     void SetUp() override {
         StarsTest::SetUp();
-        SetErrorBoxSink([this](const std::string& caption, const std::string& text) {
-            boxes += caption + ": " + text + "\n";
-        });
+        SetErrorBoxSink(
+            [this](const std::string& caption, const std::string& text) { boxes += caption + ": " + text + "\n"; });
         program = new ShaderProgram();
         program->AttachVertexShader(new Shader(GL_VERTEX_SHADER, "game/shoal/shader/stars.vp"));
         program->AttachFragShader(new Shader(GL_FRAGMENT_SHADER, "game/shoal/shader/stars.fp"));
@@ -234,8 +234,8 @@ TEST_F(StarsDraw, TheProgramSpreadsEachDrawnStarIntoADotAtItsPoint) {
         float from, to;
         int lit0, lit1;  // stars lit0 .. lit1 - 1 are drawn
     };
-    const Case cases[] = {{0.0f, 1.0f, 0, 7}, {0.0f, 0.0f, 0, 8}, {0.5f, 1.0f, 4, 7}, {0.25f, 0.5f, 2, 4},
-                          {0.8f, 0.2f, 0, 0}};
+    const Case cases[] = {
+        {0.0f, 1.0f, 0, 7}, {0.0f, 0.0f, 0, 8}, {0.5f, 1.0f, 4, 7}, {0.25f, 0.5f, 2, 4}, {0.8f, 0.2f, 0, 0}};
     for (const Case& c : cases) {
         velm_test::ResetState();
         velm_test::ScreenSpace screen;
