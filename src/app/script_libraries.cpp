@@ -3,9 +3,12 @@
 #include "audio/microphone_recorder_bind.h"
 #include "audio/sound_bind.h"
 #include "audio/sound_recorder_bind.h"
+#include "game/aurora_bind.h"
+#include "game/interest_curve_bind.h"
 #include "game/island_bind.h"
+#include "game/lantern_bind.h"
 #include "game/scenery_functions_bind.h"
-#include "game/scenery_placeholders_bind.h"
+#include "game/stars_bind.h"
 #include "game/tree_bind.h"
 #include "game/tree_bud_bind.h"
 #include "game/water_ripples_bind.h"
@@ -140,9 +143,7 @@ const std::vector<RegistrationStep>& ScriptRegistrationSteps() {
         {27, RegisterCubicSpline2dType, {Function("CubicSpline2d"), Type("CubicSpline2d", 26)}},
         {28, RegisterParticles2dType, {Function("Particles2d"), Type("Particles2d", 27)}},
         {29, RegisterFontType, {Function("Font"), Type("Font", 28)}},
-        // The game's step. Types not built yet are placeholders whose
-        // constructors fail with a line saying so, so every id is where
-        // scripts expect it.
+        // The game's step.
         {30, RegisterSceneryFunctions, {Function("hermiteCubicSolver"), Function("particlesPushAway")}},
         {31, RegisterWavesType, {Function("Waves"), Type("Waves", 29)}},
         {32, RegisterIslandType, {Function("Island"), Type("Island", 30)}},

@@ -45,7 +45,7 @@ const std::vector<std::pair<std::string, int>> kDocumentedTypes = {
     {"CubicSpline2d", 26},
     {"Particles2d", 27},
     {"Font", 28},
-    // The game's types (those not built yet are placeholders).
+    // The game's types.
     {"Waves", 29},
     {"Island", 30},
     {"Tree", 31},

@@ -1,6 +1,6 @@
 # The game's types take their ids after the engine's (Waves 29 to
-# InterestCurve 37): the built ones make objects of their ids, the ones still
-# to come fail with one line each, and the engine's ids stay where they were.
+# InterestCurve 37), each making objects of its id, and the engine's ids stay
+# where they were.
 source "$(dirname "$0")/lib.bash"
 make_data <<'INI'
 [Window]
@@ -18,10 +18,7 @@ print("game", typeId(Island(v2(30.0, 20.0), 5.0, 10.0)), typeId(Tree()), typeId(
 print("water", typeId(Waves()), typeId(WaterRipples(0.5)));
 print("solver", hermiteCubicSolver(v2(0.0, 0.0), v2(1.0, 1.0), v2(1.0, 1.0), v2(1.0, 1.0), 0.5));
 thread(function() { particlesPushAway(Tree(), v2(0.0, 0.0), 1.0); });
-thread(function() { Aurora(); });
-thread(function() { Stars(); });
-thread(function() { Lantern(); });
-thread(function() { InterestCurve(); });
+print("sky", typeId(Aurora()), typeId(Stars(10, v2(0.0, 0.0), v2(1.0, 1.0))), typeId(Lantern()), typeId(InterestCurve()));
 thread(function() { sleep(0.3); print("done"); });
 GM
 start_velm
@@ -35,7 +32,6 @@ grep -qxF 'game 30 31 32 ' <<<"$out" || fail "game type ids were: $(grep '^game'
 grep -qxF 'water 29 34 ' <<<"$out" || fail "Waves and WaterRipples ids were: $(grep '^water' <<<"$out")"
 grep -qxF 'solver 0.5 ' <<<"$out" || fail "hermiteCubicSolver gave: $(grep '^solver' <<<"$out")"
 grep -qF 'expecting param 0 as user type 27' <<<"$out" || fail "particlesPushAway did not name Particles2d's id"
-for name in Aurora Stars Lantern InterestCurve; do
-  [ "$(grep -cF "\"$name\" is not built yet" <<<"$out")" -eq 1 ] || fail "no single line for $name"
-done
+grep -qxF 'sky 33 35 36 37 ' <<<"$out" || fail "Aurora, Stars, Lantern and InterestCurve ids were: $(grep '^sky' <<<"$out")"
+! grep -qF 'not built yet' <<<"$out" || fail "a placeholder is left: $(grep -F 'not built yet' <<<"$out")"
 echo "ok"

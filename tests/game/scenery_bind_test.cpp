@@ -1,5 +1,5 @@
 // The scenery as scripts see it: the two globals, Tree, TreeBud, Island and
-// the placeholder types — every argument form and message, and a few results
+// the sea and sky types' constructors — every argument form and message, and a few results
 // through the script side.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,12 @@
 #include <string>
 
 #include "arg_case.h"
+#include "game/aurora_bind.h"
+#include "game/interest_curve_bind.h"
 #include "game/island_bind.h"
+#include "game/lantern_bind.h"
 #include "game/scenery_functions_bind.h"
-#include "game/scenery_placeholders_bind.h"
+#include "game/stars_bind.h"
 #include "game/tree_bind.h"
 #include "game/tree_bud_bind.h"
 #include "game/water_ripples_bind.h"
@@ -154,11 +157,11 @@ const ArgCase kArgCases[] = {
     {"i = Island(v2(1.0, 2.0), 1.0, 2.0); i.Update(0.016); i.Draw(); i.PulsateWind(1.0)", ""},
 
     {"Waves()", ""},
-    {"Aurora()", "\"Aurora\" is not built yet"},
+    {"Aurora()", ""},
     {"WaterRipples(1, 2)", "expecting param 0 as float"},
-    {"Stars()", "\"Stars\" is not built yet"},
-    {"Lantern()", "\"Lantern\" is not built yet"},
-    {"InterestCurve()", "\"InterestCurve\" is not built yet"},
+    {"Stars()", "expecting 3 param(s)"},
+    {"Lantern()", ""},
+    {"InterestCurve()", ""},
 };
 
 TEST_F(SceneryBind, ArgumentChecks) {
