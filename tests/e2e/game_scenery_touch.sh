@@ -17,11 +17,11 @@ INI
 # stretch of a crown branch relative to its rest length; printed twice a second.
 { cat "$REPO/common/gm/src/main.gm"; cat <<'GM'
 global g_maxStretch = 0.0;
-global g_shippedUpdateScenery = UpdateScenery;
-global UpdateScenery = function(t, dt) {
+global g_shippedStep = Step;
+global Step = function(t, dt) {
   global g_maxStretch;
-  g_shippedUpdateScenery(t, dt);
-  tree = g_scenery.tree;
+  g_shippedStep(t, dt);
+  tree = g_isle.tree;
   for (i = 3; i < 1095; i += 1) {
     rest = tree.ConstraintRestLength(i);
     d = abs(tree.ConstraintActiveLength(i) - rest) / rest;
@@ -40,20 +40,20 @@ xdotool mousemove --window "$win" 40 40
 sleep 1.5
 baseline=$(grep '^stretch ' "$WORK/out" | tail -n1 | cut -d' ' -f2 | tr -d '\r')
 
-# Window coordinates from the top: the island's grass is 35 to 45 above the
-# bottom edge around x = 760, the tree's outer crown 60 to 110 above it.
+# Window coordinates from the top: the island's grass is 224 to 234 above
+# the bottom edge around x = 819, the tree's outer crown 253 to 303 above it.
 sweep() {
   local y=$1 x
-  for x in $(seq 560 12 960); do
+  for x in $(seq 620 12 1020); do
     xdotool mousemove --window "$win" "$x" "$y"
     sleep 0.02
   done
 }
 for round in 1 2; do
-  sweep 620
-  sweep 640
-  sweep 680
-  sweep 610
+  sweep 431
+  sweep 451
+  sweep 491
+  sweep 421
 done
 sleep 1.2
 touched=$(grep '^stretch ' "$WORK/out" | tail -n1 | cut -d' ' -f2 | tr -d '\r')

@@ -9,8 +9,6 @@ WindowHeight = 240
 Title = velm e2e game type ids
 FPS = 60
 INI
-# The ripple program is game data beside the engine's own.
-mkdir -p "$WORK/game/shoal" && cp -r "$REPO/game/shoal/shader" "$WORK/game/shoal/"
 main_script <<'GM'
 print("engine", typeId(Cam2d()), typeId(Cam3d()), typeId(Perlin2d()), typeId(Particles2d(4)),
       typeId(Font("common/img/font/droid_6x13.png", 6, 13)));

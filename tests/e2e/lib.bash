@@ -19,9 +19,11 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$WORK/out" 2>/dev/null || true; echo "--- stderr"; cat "$WORK/err" 2>/dev/null || true; exit 1; }
 
-# Lays out the data folder; settings lines on stdin replace main.ini.
+# Lays out the data folders (the engine's and the game's, which the main
+# script draws on); settings lines on stdin replace main.ini.
 make_data() {
   cp -r "$REPO/common" "$WORK/common"
+  cp -r "$REPO/game" "$WORK/game"
   if [ ! -t 0 ]; then cat > "$WORK/common/ini/main.ini"; fi
 }
 
