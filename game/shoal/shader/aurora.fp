@@ -11,8 +11,7 @@ void main()
     vec3 foot = vec3(0.25, 1.0, 0.55);
     vec3 top = vec3(0.55, 0.25, 0.9);
     vec3 colour = mix(foot, top, smoothstep(0.15, 0.9, y));
-    float body = smoothstep(0.0, 0.08, y) * pow(1.0 - y, 1.6);
+    float body = smoothstep(0.0, 0.08, y) * (1.0 - y) * (1.0 - y);
     float rays = 0.55 + 0.25 * sin(x * 71.0 + t * 0.9) + 0.2 * sin(x * 173.0 - t * 1.7);
-    float ends = smoothstep(0.0, 0.12, x) * smoothstep(1.0, 0.88, x);
-    gl_FragColor = vec4(colour * gl_Color.rgb, aurora.y * body * rays * ends * gl_Color.a);
+    gl_FragColor = vec4(colour * gl_Color.rgb, aurora.y * body * rays * gl_TexCoord[0].z * gl_Color.a);
 }

@@ -16,7 +16,8 @@ void main()
     float u = texture2D(ripples, uv + vec2(0.0, sea.y)).a;
     vec2 slope = vec2(r - l, u - d) * sea.z;
     float light = clamp(0.6 * slope.x + slope.y, -1.0, 1.0);
-    float band = exp(-pow((uv.x - sea.w) * 9.0, 2.0)) * (0.25 + 0.75 * uv.y);
+    float dx = (uv.x - sea.w) * 9.0;
+    float band = exp(-dx * dx) * (0.25 + 0.75 * uv.y);
     vec3 colour = gl_Color.rgb * (1.0 + 0.8 * light);
     colour += vec3(0.55, 0.6, 0.7) * max(light, 0.0) * 0.5;
     colour += vec3(0.35, 0.38, 0.45) * band * (0.35 + max(light, 0.0));
