@@ -207,9 +207,12 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
   static const void* const kPollDispatch[] = {GM_OPCODES(GM_POLL_OP) GM_FUSED_OPS(GM_POLL_FUSED)};
 #undef GM_POLL_OP
 #undef GM_POLL_FUSED
-  static const bool kTablesKnown = (s_loopTables[0] = kDispatch, s_loopTables[1] = kPollDispatch, true);
-  (void)kTablesKnown;
-  if (!m_loopDispatch.load(std::memory_order_relaxed)) ResetLoopDispatch();
+  if (__builtin_expect(!t, 0)) {
+    // The machine's constructor asks for the two tables.
+    s_loopTables[0] = kDispatch;
+    s_loopTables[1] = kPollDispatch;
+    return GM_THREAD_KILLED;
+  }
 
   stack = t->m_stack;
   sp = stack + t->m_top;

@@ -3,8 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 gmMachine::gmMachine() : m_heap(this), m_types(this) {
+  // The interpreter hands out its dispatch tables once (a call without a
+  // thread), so that running a thread never has to look whether it did.
+  static std::once_flag tablesKnown;
+  std::call_once(tablesKnown, [this] { Interpret(nullptr, nullptr); });
+  ResetLoopDispatch();
   m_heap.GC().SetRootScanner(&gmMachine::ScanRoots, this);
   InitRuntime();
   InitThreads();

@@ -159,7 +159,7 @@ class gmMachine {
   }
   int GetRunTimeLimit() const { return m_runTimeLimitMs; }
   // True while some thread runs (Execute): a signal handler may ask.
-  bool IsExecuting() const { return m_executing.load(std::memory_order_relaxed) > 0; }
+  bool IsExecuting() const { return __atomic_load_n(&m_currentThread, __ATOMIC_RELAXED) != nullptr; }
   // Loop ends and calls between two looks at the clock under a time limit.
   static constexpr int32_t kPollInterval = 4096;
 
@@ -348,7 +348,7 @@ class gmMachine {
   int m_numThreads = 0;
   int m_nextThreadId = 0;
   int m_time = 0;
-  gmThread* m_currentThread = nullptr;
+  gmThread* m_currentThread = nullptr;  // written atomically (IsExecuting reads it from outside)
   gmThread* m_nextThread = nullptr;
   std::vector<BlockBucketEnds> m_blockTable;
   size_t m_numBlocks = 0;
@@ -362,7 +362,6 @@ class gmMachine {
   static const void* const* s_loopTables[2];
   int32_t m_pollCountdown = kPollInterval;  // under a time limit
   std::atomic<int32_t> m_interruptRequest{0};
-  std::atomic<int32_t> m_executing{0};
   int m_runTimeLimitMs = 0;
   int64_t m_runStartNs = 0;  // monotonic clock at the outermost Execute
 

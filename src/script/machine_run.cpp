@@ -192,9 +192,10 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
   gmThread* previous = m_currentThread;
   // A time limit counts from the outermost run: nested runs are part of it.
   if (!previous && m_runTimeLimitMs > 0) m_runStartNs = MonotonicNs();
-  m_currentThread = a_thread;
+  // Stored as an atomic: a signal handler or another thread may ask whether
+  // a thread runs (IsExecuting).
+  __atomic_store_n(&m_currentThread, a_thread, __ATOMIC_RELAXED);
   ++a_thread->m_executing;
-  m_executing.fetch_add(1, std::memory_order_relaxed);
   // An allocation that cannot be made, or a size that cannot be represented,
   // fails the running thread as any other run-time error does. Caught here,
   // outside the interpreter's loop, which then keeps its code unchanged.
@@ -206,8 +207,7 @@ void gmMachine::Execute(gmThread* a_thread, gmVariable* a_return) {
     FailThread(a_thread, GM_ERROR_OUT_OF_MEMORY);
   }
   --a_thread->m_executing;
-  m_executing.fetch_sub(1, std::memory_order_relaxed);
-  m_currentThread = previous;
+  __atomic_store_n(&m_currentThread, previous, __ATOMIC_RELAXED);
   if (a_thread->m_state == GM_THREAD_KILLED && !a_thread->m_executing && !a_thread->m_idNext &&
       LookupThread(a_thread->m_id) != a_thread) {
     // Killed while executing: recycle now that its run is over.

@@ -68,7 +68,8 @@ void gmMachine::DestroyThreads() {
     delete f;
   }
   m_numThreads = 0;
-  m_currentThread = m_nextThread = nullptr;
+  __atomic_store_n(&m_currentThread, nullptr, __ATOMIC_RELAXED);
+  m_nextThread = nullptr;
 }
 
 void gmMachine::MarkThreadRoots(gmGarbageCollector* a_gc) {
