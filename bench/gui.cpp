@@ -172,6 +172,9 @@ int main(int argc, char** argv) {
     Imgui& gui = *g_imgui;
 
     ToolState state;
+    // A frame that draws nothing: the clear and the finish every figure holds.
+    const double emptyFrame = MeasureMs(frames, [] {});
+    std::printf("empty_frame_ms=%.3f cpu_ms=%.3f\n", emptyFrame, g_lastCpu);
     double tool = 0.0;
     // The first few hundred frames of a fresh GL context run several times
     // slower on the software renderer (whatever the drawing): the figures
@@ -222,6 +225,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kLabels; ++i) gui.Print("label 24 characters long");
         gui.End();
     });
+    std::printf("window_400x680_empty_ms=%.3f\n", empty);
     std::printf("label_us=%.2f\n", (labels - empty) * 1000.0 / kLabels);
 
     for (int count : {100, 1000, 10000}) {
