@@ -7,8 +7,7 @@
 //                the same window empty, divided by 40)
 //   windows_N    N small windows of one label each, ms
 //   label_1mb    one window holding a label of 1 MB, ms
-//   lookup_N     Begin/End of one window among N known ones (no drawing
-//                besides the window), us
+//   lookup_among_N  finding one window by name among N known ones, ns
 //   tools/with-xvfb build/bin/gui [FRAMES]
 // Frame times end with glFinish, so they include the (software) GPU's work.
 #include <algorithm>
@@ -250,22 +249,20 @@ int main(int argc, char** argv) {
         gui.Reset();
     }
 
-    // Finding a window among many: every window is known, one is begun.
-    for (int count : {100, 10000}) {
-        for (int i = 0; i < count; ++i) gui.Lock("known " + std::to_string(i));
-        const std::string name = "known " + std::to_string(count / 2);
-        gui.Unlock(name);
-        std::vector<double> us;
-        for (int f = 0; f < 200; ++f) {
-            gui.BeginFrame(IdleInput());
+    // Finding a window among many: Unlock looks an existing window up by
+    // name and draws nothing, so it times the lookup alone.
+    for (int count : {100, 10000, 100000}) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back("tool window " + std::to_string(i));
+        for (const std::string& name : names) gui.Unlock(name);
+        std::vector<double> ns;
+        constexpr int kLookups = 20000;
+        for (int rep = 0; rep < 9; ++rep) {
             const int64_t t0 = CounterTicks();
-            gui.Begin(name, 40, 700, 100, 100);
-            gui.End();
-            glFinish();
-            us.push_back(CounterMs(t0, CounterTicks()) * 1000.0);
-            gui.EndFrame();
+            for (int i = 0; i < kLookups; ++i) gui.Unlock(names[static_cast<size_t>(i * 7919 % count)]);
+            ns.push_back(CounterMs(t0, CounterTicks()) * 1e6 / kLookups);
         }
-        std::printf("lookup_%d_us=%.2f\n", count, Median(us));
+        std::printf("lookup_among_%d_ns=%.1f\n", count, Median(ns));
         gui.Reset();
     }
 
