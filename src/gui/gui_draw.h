@@ -14,8 +14,7 @@ inline void SetColor(GuiDrawList& list, GuiColor c, float alpha = 1.0f) {
 }
 
 // The list takes the bottom-left corner.
-inline void FillRect(GuiDrawList& list, int32_t x, int32_t top, int32_t w, int32_t h, GuiColor c,
-                     float alpha = 1.0f) {
+inline void FillRect(GuiDrawList& list, int32_t x, int32_t top, int32_t w, int32_t h, GuiColor c, float alpha = 1.0f) {
     SetColor(list, c, alpha);
     list.Rect({float(x), float(top - h)}, {float(w), float(h)});
 }

@@ -330,7 +330,8 @@ void Imgui::WindowBody(GuiWindow& w) {
         }
     }
     if (&w == m_activeWindow.Get()) alpha = S.bodyActiveAlpha;
-    if (!w.m_minimised && !w.m_locked) gui::FillRect(m_drawList, w.m_x, w.m_y, w.m_width, w.m_height, S.windowBg, alpha);
+    if (!w.m_minimised && !w.m_locked)
+        gui::FillRect(m_drawList, w.m_x, w.m_y, w.m_width, w.m_height, S.windowBg, alpha);
 }
 
 void Imgui::TitleBar(GuiWindow& w, int32_t id, const std::string& name) {
@@ -540,6 +541,7 @@ void Imgui::EndFrame() {
 }
 
 void Imgui::Reset() {
+    FlushDrawing();
     ActivateWindow(nullptr);
     m_windows.clear();
 }
