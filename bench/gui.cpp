@@ -1,7 +1,8 @@
 // The immediate-mode GUI per frame in a real GL context (run it under Xvfb
 // from the repository root):
 //   tool_window  one 400 x 680 tool window of 51 items (labels, buttons,
-//                check boxes, sliders, text inputs, fill bars, ...), ms
+//                check boxes, sliders, text inputs, fill bars, ...), ms; also
+//                over the context's first 150 frames, which run slower
 //   script_tool  the same window driven by a script through the Gui library, ms
 //   label        one label of 24 characters, us (a window of 40 labels less
 //                the same window empty, divided by 40)
@@ -174,21 +175,24 @@ int main(int argc, char** argv) {
     // A frame that draws nothing: the clear and the finish every figure holds.
     const double emptyFrame = MeasureMs(frames, [] {});
     std::printf("empty_frame_ms=%.3f cpu_ms=%.3f\n", emptyFrame, g_lastCpu);
-    double tool = 0.0;
     // The first few hundred frames of a fresh GL context run several times
-    // slower on the software renderer (whatever the drawing): the figures
-    // are of the steady state after them.
+    // slower on the software renderer: they are reported apart
+    // (tool_window_first150), the other figures are of the steady state after them.
+    std::vector<double> firstFrames;
     for (int f = 0; f < 400; ++f) {
         glClear(GL_COLOR_BUFFER_BIT);
+        const int64_t t0 = CounterTicks();
         gui.BeginFrame(IdleInput());
         gui.Begin("Tool", 40, 700, 400, 680);
         ToolWindowItems(gui, state);
         gui.End();
         glFinish();
+        if (f < 150) firstFrames.push_back(CounterMs(t0, CounterTicks()));
         gui.EndFrame();
         g_window->Present();
     }
-    tool = MeasureMs(frames, [&] {
+    std::printf("tool_window_first150_ms=%.3f\n", Median(firstFrames));
+    const double tool = MeasureMs(frames, [&] {
         gui.Begin("Tool", 40, 700, 400, 680);
         ToolWindowItems(gui, state);
         gui.End();
