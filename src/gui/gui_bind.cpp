@@ -287,43 +287,52 @@ int DisplayTable(gmThread* t) {
     return GM_OK;
 }
 
+// Every call draws what it kept before the script goes on: the script may
+// draw or change GL state itself before its next call into the GUI.
+template <int (*Call)(gmThread*)>
+int Drawn(gmThread* t) {
+    const int result = Call(t);
+    if (Imgui* gui = Gui()) gui->FlushDrawing();
+    return result;
+}
+
 const gmFunctionEntry kGuiLibrary[] = {
-    {"Begin", Begin, nullptr},
-    {"End", NoArgs<&Imgui::End>, nullptr},
-    {"Button", ButtonKind<3, Imgui::kClicked>, nullptr},
-    {"ButtonDown", ButtonKind<3, Imgui::kHeld>, nullptr},
-    {"ButtonHover", ButtonKind<3, Imgui::kHover>, nullptr},
-    {"ButtonNoPadding", ButtonKind<0, Imgui::kClicked>, nullptr},
-    {"ButtonDownNoPadding", ButtonKind<0, Imgui::kHeld>, nullptr},
-    {"ButtonHoverNoPadding", ButtonKind<0, Imgui::kHover>, nullptr},
-    {"CheckBox", Toggle<&Imgui::CheckBox>, nullptr},
-    {"DropDown", Toggle<&Imgui::DropDown>, nullptr},
-    {"Select", Select, nullptr},
-    {"SelectCustom", SelectCustom, nullptr},
-    {"SliderFloat", SliderFloat, nullptr},
-    {"SliderInt", SliderInt, nullptr},
-    {"SliderV2", SliderV2, nullptr},
-    {"SliderV3", SliderV3, nullptr},
-    {"SliderRGB", ColourSlider<&Imgui::SliderRGB>, nullptr},
-    {"SliderHSV", ColourSlider<&Imgui::SliderHSV>, nullptr},
-    {"FillBarFloat", FillBarFloat, nullptr},
-    {"FillBarInt", FillBarInt, nullptr},
-    {"FillBarV2", FillBarV2, nullptr},
-    {"FillBarV3", FillBarV3, nullptr},
-    {"TextInput", TextInput, nullptr},
-    {"LineGraph", LineGraph, nullptr},
-    {"CubicSpline2d", CubicSpline2d, nullptr},
-    {"Header", TextItem<&Imgui::Header>, nullptr},
-    {"Print", TextItem<kPrint>, nullptr},
-    {"Tab", NoArgs<&Imgui::Tab>, nullptr},
-    {"Untab", NoArgs<&Imgui::Untab>, nullptr},
-    {"Minimize", NoArgs<&Imgui::Minimize>, nullptr},
-    {"Separator", NoArgs<&Imgui::Separator>, nullptr},
-    {"SameLine", NoArgs<&Imgui::SameLine>, nullptr},
-    {"Lock", WindowOp<&Imgui::Lock>, nullptr},
-    {"Unlock", WindowOp<&Imgui::Unlock>, nullptr},
-    {"IsWindowActive", IsWindowActive, nullptr},
-    {"DisplayTable", DisplayTable, nullptr},
+    {"Begin", Drawn<Begin>, nullptr},
+    {"End", Drawn<NoArgs<&Imgui::End>>, nullptr},
+    {"Button", Drawn<ButtonKind<3, Imgui::kClicked>>, nullptr},
+    {"ButtonDown", Drawn<ButtonKind<3, Imgui::kHeld>>, nullptr},
+    {"ButtonHover", Drawn<ButtonKind<3, Imgui::kHover>>, nullptr},
+    {"ButtonNoPadding", Drawn<ButtonKind<0, Imgui::kClicked>>, nullptr},
+    {"ButtonDownNoPadding", Drawn<ButtonKind<0, Imgui::kHeld>>, nullptr},
+    {"ButtonHoverNoPadding", Drawn<ButtonKind<0, Imgui::kHover>>, nullptr},
+    {"CheckBox", Drawn<Toggle<&Imgui::CheckBox>>, nullptr},
+    {"DropDown", Drawn<Toggle<&Imgui::DropDown>>, nullptr},
+    {"Select", Drawn<Select>, nullptr},
+    {"SelectCustom", Drawn<SelectCustom>, nullptr},
+    {"SliderFloat", Drawn<SliderFloat>, nullptr},
+    {"SliderInt", Drawn<SliderInt>, nullptr},
+    {"SliderV2", Drawn<SliderV2>, nullptr},
+    {"SliderV3", Drawn<SliderV3>, nullptr},
+    {"SliderRGB", Drawn<ColourSlider<&Imgui::SliderRGB>>, nullptr},
+    {"SliderHSV", Drawn<ColourSlider<&Imgui::SliderHSV>>, nullptr},
+    {"FillBarFloat", Drawn<FillBarFloat>, nullptr},
+    {"FillBarInt", Drawn<FillBarInt>, nullptr},
+    {"FillBarV2", Drawn<FillBarV2>, nullptr},
+    {"FillBarV3", Drawn<FillBarV3>, nullptr},
+    {"TextInput", Drawn<TextInput>, nullptr},
+    {"LineGraph", Drawn<LineGraph>, nullptr},
+    {"CubicSpline2d", Drawn<CubicSpline2d>, nullptr},
+    {"Header", Drawn<TextItem<&Imgui::Header>>, nullptr},
+    {"Print", Drawn<TextItem<kPrint>>, nullptr},
+    {"Tab", Drawn<NoArgs<&Imgui::Tab>>, nullptr},
+    {"Untab", Drawn<NoArgs<&Imgui::Untab>>, nullptr},
+    {"Minimize", Drawn<NoArgs<&Imgui::Minimize>>, nullptr},
+    {"Separator", Drawn<NoArgs<&Imgui::Separator>>, nullptr},
+    {"SameLine", Drawn<NoArgs<&Imgui::SameLine>>, nullptr},
+    {"Lock", Drawn<WindowOp<&Imgui::Lock>>, nullptr},
+    {"Unlock", Drawn<WindowOp<&Imgui::Unlock>>, nullptr},
+    {"IsWindowActive", Drawn<IsWindowActive>, nullptr},
+    {"DisplayTable", Drawn<DisplayTable>, nullptr},
 };
 static_assert(gmCountOf(kGuiLibrary) == 36, "Gui has 36 functions");
 

@@ -1,7 +1,9 @@
 #include "gui/imgui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/clock.h"
 #include "gui/gui_draw.h"
@@ -40,6 +42,8 @@ Imgui::Imgui() {
     ClipToScreen();
     m_camera.InitScreenSpace(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight()));
     m_font.Load(kFontPath, S.charWidth, S.charHeight);
+    m_drawList.SetFont(&m_font);
+    SetTextRange(-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
     m_clock = [] { return static_cast<double>(CounterTicks()) / static_cast<double>(CounterFrequency()); };
 }
 
@@ -142,8 +146,35 @@ void Imgui::NewLine() {
 }
 
 void Imgui::DrawText(const char* text, int32_t x, int32_t y, float alpha) {
-    gui::SetColor(S.text, alpha);
-    m_font.Print(text, static_cast<float>(x), static_cast<float>(y));
+    gui::SetColor(m_drawList, S.text, alpha);
+    m_drawList.Text(text, std::strlen(text), static_cast<float>(x), static_cast<float>(y), m_textLeft, m_textRight);
+}
+
+void Imgui::SetTextRange(float left, float right) {
+    m_textLeft = left;
+    m_textRight = right;
+}
+
+void Imgui::MeasureTextRange() {
+    const float inf = std::numeric_limits<float>::infinity();
+    SetTextRange(-inf, inf);
+    // Clip x and w of a point (x, y, 0, 1) through projection and modelview
+    // (column-major); only when x alone decides its side of the volume.
+    float p[16], m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    auto c = [&](int row, int col) {
+        return p[row] * m[col * 4] + p[4 + row] * m[col * 4 + 1] + p[8 + row] * m[col * 4 + 2] +
+               p[12 + row] * m[col * 4 + 3];
+    };
+    const float xx = c(0, 0), xy = c(0, 1), xw = c(0, 3);
+    const float wx = c(3, 0), wy = c(3, 1), ww = c(3, 3);
+    if (xy != 0.0f || wx != 0.0f || wy != 0.0f || !(ww > 0.0f) || !(xx != 0.0f) || !std::isfinite(xw)) return;
+    float left = (-ww - xw) / xx, right = (ww - xw) / xx;
+    if (left > right) std::swap(left, right);
+    // Wide of the edges by more than a glyph: rounding never cuts a visible one.
+    const float margin = 2.0f * static_cast<float>(S.charWidth) + std::fabs(right - left) * 1e-3f;
+    if (std::isfinite(left) && std::isfinite(right)) SetTextRange(left - margin, right + margin);
 }
 
 StrongHandle<GuiWindow> Imgui::FindOrCreateWindow(const std::string& name) {
@@ -191,6 +222,7 @@ void Imgui::Begin(const std::string& name, int32_t x, int32_t y, int32_t width, 
     g_renderer->SetEnabled(GL_CULL_FACE, false);
     g_renderer->SetLineWidth(1.0f);
     g_renderer->SetViewport(0, 0, ScreenWidth(), ScreenHeight());
+    MeasureTextRange();
 
     StrongHandle<GuiWindow> handle = FindOrCreateWindow(name);
     GuiWindow& w = *handle;
@@ -222,6 +254,8 @@ void Imgui::Begin(const std::string& name, int32_t x, int32_t y, int32_t width, 
         ResizeHandle(w);
     }
 
+    // The frame is drawn outside the scissor and the scroll translation.
+    FlushDrawing();
     g_renderer->SetEnabled(GL_SCISSOR_TEST, true);
     g_renderer->SetScissor(w.m_x, w.m_y - w.m_height, std::max(w.m_width - 1, 0),
                            std::max(w.m_height - S.titleHeight - 1, 0));
@@ -234,6 +268,7 @@ void Imgui::Begin(const std::string& name, int32_t x, int32_t y, int32_t width, 
     m_scrollOffsetX = -sx;
     m_scrollOffsetY = -sy;
     MatrixTranslate(static_cast<float>(sx), static_cast<float>(sy), 0.0f);
+    SetTextRange(m_textLeft - static_cast<float>(sx), m_textRight - static_cast<float>(sx));
 
     m_clipX = w.m_x;
     m_clipTop = w.m_y - S.titleHeight;
@@ -248,6 +283,8 @@ void Imgui::Begin(const std::string& name, int32_t x, int32_t y, int32_t width, 
 
 void Imgui::End() {
     if (!m_currentWindow) return;
+    FlushDrawing();
+    SetTextRange(-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
     ClipToScreen();
     MatrixMode(GL_MODELVIEW);
     MatrixPop();
@@ -293,12 +330,13 @@ void Imgui::WindowBody(GuiWindow& w) {
         }
     }
     if (&w == m_activeWindow.Get()) alpha = S.bodyActiveAlpha;
-    if (!w.m_minimised && !w.m_locked) gui::FillRect(w.m_x, w.m_y, w.m_width, w.m_height, S.windowBg, alpha);
+    if (!w.m_minimised && !w.m_locked)
+        gui::FillRect(m_drawList, w.m_x, w.m_y, w.m_width, w.m_height, S.windowBg, alpha);
 }
 
 void Imgui::TitleBar(GuiWindow& w, int32_t id, const std::string& name) {
     const bool active = &w == m_activeWindow.Get();
-    gui::FillRect(w.m_x, w.m_y, w.m_width, S.titleHeight, active ? S.titleActive : S.titleInactive,
+    gui::FillRect(m_drawList, w.m_x, w.m_y, w.m_width, S.titleHeight, active ? S.titleActive : S.titleInactive,
                   active ? S.titleActiveAlpha : S.titleInactiveAlpha);
     DrawText(name.c_str(), w.m_x + S.margin, w.m_y - S.margin, active ? 1.0f : 0.6f);
 
@@ -357,10 +395,10 @@ void Imgui::Scrollbar(GuiWindow& w, Axis axis) {
     if (r.pressed) grab = HitTest(thumbRect) ? mouse - thumbStart : B / 2;
     if (r.held) scroll = std::clamp(static_cast<float>(mouse - grab - start) / static_cast<float>(L - B), 0.0f, 1.0f);
 
-    gui::FillRect(trackRect.x, trackRect.top, trackRect.w, trackRect.h, r.hovered ? S.trackHover : S.track);
-    gui::OutlineRect(trackRect.x, trackRect.top, trackRect.w, trackRect.h, S.trackOutline);
-    gui::FillRect(thumbRect.x, thumbRect.top, thumbRect.w, thumbRect.h, r.Down() ? S.knobDragged : S.knob);
-    gui::OutlineRect(thumbRect.x, thumbRect.top, thumbRect.w, thumbRect.h, S.outline);
+    gui::FillRect(m_drawList, trackRect.x, trackRect.top, trackRect.w, trackRect.h, r.hovered ? S.trackHover : S.track);
+    gui::OutlineRect(m_drawList, trackRect.x, trackRect.top, trackRect.w, trackRect.h, S.trackOutline);
+    gui::FillRect(m_drawList, thumbRect.x, thumbRect.top, thumbRect.w, thumbRect.h, r.Down() ? S.knobDragged : S.knob);
+    gui::OutlineRect(m_drawList, thumbRect.x, thumbRect.top, thumbRect.w, thumbRect.h, S.outline);
 }
 
 void Imgui::ResizeHandle(GuiWindow& w) {
@@ -381,9 +419,9 @@ void Imgui::ResizeHandle(GuiWindow& w) {
         w.m_height = std::max(w.m_y + m_resizeGrabY - my, S.minWindowHeight);
     }
     const GuiColor colour = r.Down() ? S.buttonHeld : r.hovered ? S.buttonHover : S.knob;
-    gui::FillRect(cx, cy, size, size, colour);
-    gui::OutlineRect(cx, cy, size, size, S.outline);
-    gui::Line(static_cast<float>(cx + 2), static_cast<float>(cy - 10), static_cast<float>(cx + 10),
+    gui::FillRect(m_drawList, cx, cy, size, size, colour);
+    gui::OutlineRect(m_drawList, cx, cy, size, size, S.outline);
+    gui::Line(m_drawList, static_cast<float>(cx + 2), static_cast<float>(cy - 10), static_cast<float>(cx + 10),
               static_cast<float>(cy - 2), S.text, r.Down() ? 0.85f : 0.5f);
 }
 
@@ -434,8 +472,8 @@ void Imgui::Separator() {
     const float x0 = static_cast<float>(m_cursorX);
     const float x1 = static_cast<float>(m_cursorX + m_currentWindow->m_width - 12);
     const float y = static_cast<float>(m_cursorY);
-    gui::Line(x0, y - 4, x1, y - 4, S.outline, 0.6f);
-    gui::Line(x0, y - 5, x1, y - 5, S.separatorLow);
+    gui::Line(m_drawList, x0, y - 4, x1, y - 4, S.outline, 0.6f);
+    gui::Line(m_drawList, x0, y - 5, x1, y - 5, S.separatorLow);
     Advance(1, 13);
     NewLine();
 }
@@ -446,9 +484,9 @@ void Imgui::Header(const char* text) {
     m_cursorX = w.m_x;
     m_cursorY -= 7;
     const int32_t y = m_cursorY;
-    gui::FillRect(w.m_x, y, w.m_width, 21, S.trackHover, IsWindowActive() ? 1.0f : 0.7f);
+    gui::FillRect(m_drawList, w.m_x, y, w.m_width, 21, S.trackHover, IsWindowActive() ? 1.0f : 0.7f);
     if (text) DrawText(text, w.m_x + S.margin, y - 3);
-    gui::OutlineRect(w.m_x, y, w.m_width, 20, S.text, 0.2f);
+    gui::OutlineRect(m_drawList, w.m_x, y, w.m_width, 20, S.text, 0.2f);
     Advance(w.m_width - 10, 28);
     NewLine();
 }
@@ -503,6 +541,7 @@ void Imgui::EndFrame() {
 }
 
 void Imgui::Reset() {
+    FlushDrawing();
     ActivateWindow(nullptr);
     m_windows.clear();
 }

@@ -13,10 +13,11 @@
 // id from frame to frame as long as the calls before it stay the same.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/handle.h"
+#include "gui/draw_list.h"
 #include "gui/gui_style.h"
 #include "render/camera.h"
 #include "render/font.h"
@@ -237,6 +238,10 @@ public:
     int32_t MouseY() const;
     // Text in the GUI font with its top-left corner at (x, y).
     void DrawText(const char* text, int32_t x, int32_t y, float alpha = 1.0f);
+    // Draws what the items kept in the draw list since the last flush. Code
+    // that draws for itself or changes GL state inside a window flushes
+    // first (the Gui library does after each of its calls).
+    void FlushDrawing() { m_drawList.Flush(); }
 
     // The text input's clock, in seconds (tests drive their own).
     void SetClock(std::function<double()> seconds) { m_clock = std::move(seconds); }
@@ -263,9 +268,12 @@ public:
     StrongHandle<GuiWindow> m_activeWindow;
     StrongHandle<GuiWindow> m_currentWindow;
     std::string m_currentName;
-    std::map<std::string, StrongHandle<GuiWindow>> m_windows;
+    // Found by name in constant time, however many windows there are.
+    std::unordered_map<std::string, StrongHandle<GuiWindow>> m_windows;
     Cam2d m_camera;
     Font m_font;
+    // What items draw, kept until a flush.
+    GuiDrawList m_drawList;
 
 private:
     // The only writers of m_activeId besides ItemBehavior.
@@ -284,8 +292,14 @@ private:
     void FillBar(float fraction, const char* text);
     // Seconds on the text input's clock since its first reading.
     double TextClock();
+    // The x range, in the coordinates text is drawn in now, outside which no
+    // glyph can show (the view volume's sides); everything outside windows.
+    void SetTextRange(float left, float right);
+    void MeasureTextRange();
 
     GuiInput m_io;
+    float m_textLeft;
+    float m_textRight;
     bool m_frameInputTaken = false;  // m_io holds this frame's input
     std::function<double()> m_clock;
     bool m_clockStarted = false;

@@ -80,6 +80,8 @@ void Imgui::DisplayTable(gmMachine* machine, gmTableObject* table, TableViewStat
 void Imgui::LineGraph(::velm::LineGraph& graph) {
     if (Inert()) return;
     const float x = static_cast<float>(m_cursorX), y = static_cast<float>(m_cursorY);
+    // The graph draws itself, after what the items before it kept.
+    FlushDrawing();
     graph.DrawBG(x, y);
     graph.Draw(x, y);
     Advance(graph.m_width, graph.m_height + 4);
@@ -94,8 +96,8 @@ void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     const float fw = static_cast<float>(W), fh = static_cast<float>(H);
 
-    gui::FillRect(x, y, W, H, GuiColor{0.2f, 0.2f, 0.2f}, 0.8f);
-    gui::OutlineRect(x, y, W, H, S.text, hovered ? 1.0f : 0.6f);
+    gui::FillRect(m_drawList, x, y, W, H, GuiColor{0.2f, 0.2f, 0.2f}, 0.8f);
+    gui::OutlineRect(m_drawList, x, y, W, H, S.text, hovered ? 1.0f : 0.6f);
 
     // The mouse in spline space never leaves the range, so a dragged point
     // sticks to the border.
@@ -108,8 +110,8 @@ void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int
     for (int i = 0; i <= 10; ++i) {
         const float X = static_cast<float>(static_cast<int32_t>(fx + fw * static_cast<float>(i) / 10.0f));
         const float Y = static_cast<float>(static_cast<int32_t>(fy - fh + fh * static_cast<float>(i) / 10.0f));
-        gui::Line(X, fy - fh, X, fy, S.text, 0.1f);
-        gui::Line(fx, Y, fx + fw, Y, S.text, 0.1f);
+        gui::Line(m_drawList, X, fy - fh, X, fy, S.text, 0.1f);
+        gui::Line(m_drawList, fx, Y, fx + fw, Y, S.text, 0.1f);
     }
 
     auto toScreen = [&](Vec2 p) {
@@ -120,7 +122,7 @@ void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int
     for (int j = 0; j < kCurveSegments; ++j) {
         const Vec2 a = toScreen(spline.CalcPosAt(static_cast<float>(j) / kCurveSegments));
         const Vec2 b = toScreen(spline.CalcPosAt(static_cast<float>(j + 1) / kCurveSegments));
-        gui::Line(a.x, a.y, b.x, b.y, S.text, 0.3f);
+        gui::Line(m_drawList, a.x, a.y, b.x, b.y, S.text, 0.3f);
     }
 
     // The point under the mouse, the first of overlapping ones, takes a press;
@@ -148,10 +150,10 @@ void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int
             GuiColor box = HitTest(b) ? GuiColor{1.0f, 0.7f, 0.0f} : GuiColor{1.0f, 0.0f, 0.0f};
             // In the release frame only a held first point still shows as held.
             if (wasHeld && k == heldPoint && (r.held || k == 0)) box = S.text;
-            gui::OutlineRect(b.x, b.top, b.w, b.h, box);
+            gui::OutlineRect(m_drawList, b.x, b.top, b.w, b.h, box);
         }
         const Vec2 p = toScreen(spline.m_points[static_cast<size_t>(k)]);
-        gui::FillCircle(p.x, p.y, 2.0f, S.text);
+        gui::FillCircle(m_drawList, p.x, p.y, 2.0f, S.text);
     }
     if (wasHeld && r.held && heldPoint >= 0 && heldPoint < count)
         spline.m_points[static_cast<size_t>(heldPoint)] = mouseSpline;
@@ -167,7 +169,7 @@ void Imgui::CubicSpline2d(::velm::CubicSpline2d& spline, Vec2 min, Vec2 max, int
     } else if (selected == -1 && hovered) {
         std::snprintf(label, sizeof label, "(%.3f, %.3f)", static_cast<double>(mouseSpline.x),
                       static_cast<double>(mouseSpline.y));
-        gui::FillCircle(mouseX, mouseY, 4.0f, S.text);
+        gui::FillCircle(m_drawList, mouseX, mouseY, 4.0f, S.text);
     }
     if (label[0]) DrawText(label, static_cast<int32_t>(mouseX) - 30, static_cast<int32_t>(mouseY) + 24);
 }

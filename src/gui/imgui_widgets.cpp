@@ -48,8 +48,8 @@ int32_t Imgui::Button(const char* text, int32_t padding) {
         state = kHeld;
     }
 
-    gui::FillRect(x, y, w, h, colour);
-    gui::OutlineRect(x, y, w, h, S.buttonOutline);
+    gui::FillRect(m_drawList, x, y, w, h, colour);
+    gui::OutlineRect(m_drawList, x, y, w, h, S.buttonOutline);
     DrawText(text, x + padding, y - padding);
     Advance(w, 2 * padding + 16);
     NewLine();
@@ -94,13 +94,13 @@ float Imgui::SliderBar(int32_t id, float fraction) {
     const ItemResult r = ItemBehavior(id, GuiRect{x, y, wd, S.sliderHeight});
     const GuiColor track = r.hovered ? S.trackHover : S.track;
     const GuiColor knob = r.Down() ? S.knobDragged : S.knob;
-    gui::FillRect(x, y, wd, S.sliderHeight, track);
-    gui::OutlineRect(x, y, wd, S.sliderHeight, S.trackOutline);
+    gui::FillRect(m_drawList, x, y, wd, S.sliderHeight, track);
+    gui::OutlineRect(m_drawList, x, y, wd, S.sliderHeight, S.trackOutline);
 
     const float f = DrawnFraction(fraction);
     const int32_t kx = static_cast<int32_t>(static_cast<float>(L) + static_cast<float>(R - L) * f) - S.knobWidth / 2;
-    gui::FillRect(kx, y, S.knobWidth, S.sliderHeight - 1, knob);
-    gui::OutlineRect(kx, y, S.knobWidth, S.sliderHeight - 1, S.outline);
+    gui::FillRect(m_drawList, kx, y, S.knobWidth, S.sliderHeight - 1, knob);
+    gui::OutlineRect(m_drawList, kx, y, S.knobWidth, S.sliderHeight - 1, S.outline);
 
     Advance(wd, S.lineHeight);
     NewLine();
@@ -165,8 +165,8 @@ void ColourLabel(Imgui& gui, const char* label, Vec3 colour) {
     gui.Print(label);
     gui.SameLine();
     const int32_t x = gui.m_cursorX, y = gui.m_cursorY;
-    gui::FillRect(x, y, S.swatchWidth, S.sliderHeight, GuiColor{colour.x, colour.y, colour.z});
-    gui::OutlineRect(x, y, S.swatchWidth, S.sliderHeight, S.outline);
+    gui::FillRect(gui.m_drawList, x, y, S.swatchWidth, S.sliderHeight, GuiColor{colour.x, colour.y, colour.z});
+    gui::OutlineRect(gui.m_drawList, x, y, S.swatchWidth, S.sliderHeight, S.outline);
     gui.Advance(S.swatchWidth, S.lineHeight);
     gui.NewLine();
 }
@@ -195,10 +195,10 @@ Vec3 Imgui::SliderHSV(const char* label, Vec3 colour) {
 
 void Imgui::FillBar(float fraction, const char* text) {
     const int32_t x = m_cursorX, y = m_cursorY;
-    gui::FillRect(x, y, S.fillBarWidth, S.fillBarHeight, S.track);
-    gui::OutlineRect(x, y, S.fillBarWidth, S.fillBarHeight, S.outline, 0.5f);
+    gui::FillRect(m_drawList, x, y, S.fillBarWidth, S.fillBarHeight, S.track);
+    gui::OutlineRect(m_drawList, x, y, S.fillBarWidth, S.fillBarHeight, S.outline, 0.5f);
     const int32_t filled = static_cast<int32_t>(DrawnFraction(fraction) * static_cast<float>(S.fillBarWidth));
-    gui::FillRect(x, y, filled, S.fillBarHeight, S.fill);
+    gui::FillRect(m_drawList, x, y, filled, S.fillBarHeight, S.fill);
     DrawText(text, x + 2, y - 2);
     Advance(S.fillBarWidth, 20);
     NewLine();
@@ -356,8 +356,8 @@ int32_t Imgui::TextInput(const char* label, std::string& text, int32_t width) {
         }
     }
 
-    gui::FillRect(x, y, width, S.textBoxHeight, box);
-    gui::OutlineRect(x, y, width, S.textBoxHeight, outline, 0.5f);
+    gui::FillRect(m_drawList, x, y, width, S.textBoxHeight, box);
+    gui::OutlineRect(m_drawList, x, y, width, S.textBoxHeight, outline, 0.5f);
     const int32_t C = std::max(edit.C, 0);
     const int32_t from = active ? std::clamp(edit.start, 0, edit.L()) : 0;
     const std::string visible = text.substr(static_cast<size_t>(from), static_cast<size_t>(C));
