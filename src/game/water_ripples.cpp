@@ -53,9 +53,17 @@ WaterRipples::WaterRipples(float scale) : m_scale(scale) {
     // alignment does not matter as long as the buffer covers it.
     const std::vector<uint16_t> zeros(
         width > 0 && height > 0 ? static_cast<size_t>(width + 2) * static_cast<size_t>(height) : 0, 0);
+    // Without float textures the states are flat 8-bit ones: GetTex still
+    // gives the script a texture, and the one line below says why the water
+    // stays flat, rather than a failed creation for every texture.
+    const std::string noFloats = NoFloatTextures();
     for (StrongHandle<Texture>& state : m_states) {
-        state = Texture::CreateEmpty(width, height, GL_ALPHA16F_ARB, GL_ALPHA, GL_HALF_FLOAT_ARB);
-        if (state->m_width > 0) state->UpdateSubImage(zeros.data(), width, height, 0, 0);
+        if (noFloats.empty()) {
+            state = Texture::CreateEmpty(width, height, GL_ALPHA16F_ARB, GL_ALPHA, GL_HALF_FLOAT_ARB);
+            if (state->m_width > 0) state->UpdateSubImage(zeros.data(), width, height, 0, 0);
+        } else {
+            state = Texture::CreateEmpty(width, height, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE);
+        }
     }
 
     m_fbo = new Fbo(width, height);
@@ -77,10 +85,16 @@ WaterRipples::WaterRipples(float scale) : m_scale(scale) {
     }
 }
 
-std::string WaterRipples::Unsupported() const {
+std::string WaterRipples::NoFloatTextures() {
     if (!GLEW_ARB_texture_float && !GLEW_VERSION_3_0) return "the driver has no float textures (ARB_texture_float)";
     if (!GLEW_ARB_half_float_pixel && !GLEW_VERSION_3_0)
         return "the driver has no half-float pixel data (ARB_half_float_pixel)";
+    return "";
+}
+
+std::string WaterRipples::Unsupported() const {
+    const std::string noFloats = NoFloatTextures();
+    if (!noFloats.empty()) return noFloats;
     if (m_states[2]->m_width == 0) return "the driver cannot make the half-float state textures";
     BindFramebuffer(m_fbo->m_fboId);
     const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
@@ -130,6 +144,7 @@ void WaterRipples::Draw() {
 }
 
 void WaterRipples::Touch(Vec2 position, float size) {
+    if (!m_supported) return;  // the water stays flat
     Texture* target = NewestTex();
     const int32_t w = static_cast<int32_t>(2.0f * size);
     const int32_t h = static_cast<int32_t>(size);

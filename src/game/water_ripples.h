@@ -63,6 +63,8 @@ public:
 private:
     // Why the driver cannot run the simulation; empty when it can.
     std::string Unsupported() const;
+    // Why this driver has no half-float textures at all, or "".
+    static std::string NoFloatTextures();
 
     // The block Touch uploads, kept so touching does not allocate.
     std::vector<uint16_t> m_stamp;
