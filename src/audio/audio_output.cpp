@@ -97,11 +97,17 @@ public:
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
         ALint queued = 0;
         alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
-        // Starts at the first block and again after running dry.
+        // Starts, and starts again after running dry, once the queue is full:
+        // it then has its whole lead before the next block is due.
         if (state != AL_PLAYING && queued > 0) {
-            if (m_playing) ++m_underruns;
-            m_playing = true;
-            alSourcePlay(m_source);
+            if (m_playing) {
+                ++m_underruns;
+                m_playing = false;
+            }
+            if (m_free.empty()) {
+                m_playing = true;
+                alSourcePlay(m_source);
+            }
         }
     }
 
@@ -139,7 +145,7 @@ private:
     std::vector<float> m_staging;
     std::vector<int16_t> m_pcm;
     int m_staged = 0;
-    bool m_playing = false;  // started once: a later stop means it ran dry
+    bool m_playing = false;  // started: a stop now means it ran dry
     uint32_t m_underruns = 0;
 };
 
