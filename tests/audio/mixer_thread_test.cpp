@@ -145,11 +145,10 @@ TEST(MixerThread, ClosesWhileItStillHasMuchToMix) {
     ASSERT_EQ(audio::kOk, threaded.system->PlaySound(sound, false, nullptr));
     threaded.devices->Output()->Request(44100 * 600);  // ten minutes: it is still mixing at Close
     ASSERT_TRUE(threaded.devices->Output()->WaitWritten(2048, kPatience));
+    EXPECT_LT(threaded.devices->Output()->FramesWritten(), static_cast<size_t>(44100 * 600));
+    // The output goes with Close, so the thread must have stopped first.
     EXPECT_EQ(audio::kOk, threaded.system->Close());
-    const size_t written = threaded.devices->Output()->FramesWritten();
-    EXPECT_LT(written, static_cast<size_t>(44100 * 600));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(written, threaded.devices->Output()->FramesWritten());  // nothing mixes after Close
+    EXPECT_FALSE(threaded.system->MixesOnThread());
     uint32_t length = 0;
     EXPECT_EQ(audio::kErrUninitialized, sound->GetLength(&length, audio::kTimeMs));
     sound->Release();
