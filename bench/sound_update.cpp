@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the mixer thread did not mix what was asked\n");
                 return 1;
             }
-            if (!run.thread) devices->Output()->m_frames.clear();
+            devices->Output()->Discard();
         }
         const double processCpu = ProcessCpuMs() - process0, threadCpu = ThreadCpuMs() - thread0;
         const double audioSeconds = static_cast<double>(requested) / 44100.0;

@@ -251,19 +251,24 @@ void LoopbackOutput::Write(const float* frames, int count) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_frames.insert(m_frames.end(), frames, frames + static_cast<size_t>(count) * m_format.channels);
         m_wanted = std::max(0, m_wanted - count);
+        m_written += static_cast<size_t>(count);
     }
     m_wrote.notify_all();
 }
 
 bool LoopbackOutput::WaitWritten(size_t frames, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> hold(m_lock);
-    const size_t samples = frames * static_cast<size_t>(m_format.channels);
-    return m_wrote.wait_for(hold, timeout, [&] { return m_frames.size() >= samples; });
+    return m_wrote.wait_for(hold, timeout, [&] { return m_written >= frames; });
 }
 
 size_t LoopbackOutput::FramesWritten() {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_frames.size() / static_cast<size_t>(m_format.channels);
+    return m_written;
+}
+
+void LoopbackOutput::Discard() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_frames.clear();
 }
 
 std::vector<float> LoopbackOutput::Written() {

@@ -83,9 +83,11 @@ public:
     // Waits until `frames` frames in all have been written, at most `timeout`;
     // whether they were.
     bool WaitWritten(size_t frames, std::chrono::milliseconds timeout);
-    // Frames written so far, interleaved.
+    // Frames written so far in all, and those still kept, interleaved.
     size_t FramesWritten();
     std::vector<float> Written();
+    // Drops the frames kept (not the count of those written).
+    void Discard();
 
     OutputFormat m_format;
     int m_wanted = 0;
@@ -93,6 +95,7 @@ public:
 
 private:
     bool m_realTime = false;
+    size_t m_written = 0;  // frames
     std::mutex m_lock;
     std::condition_variable m_wrote;
 };

@@ -365,10 +365,10 @@ Result System::Init(int maxChannels, uint32_t flags) {
 }
 
 void System::MixerLoop() {
-    // Wake a few times per output block, so a block played is replaced well
-    // before the queue falls below the lead it was sized for.
+    // Wake twice per output block: the queue holds a block more than the
+    // lead, so a block played is replaced before the lead runs short.
     const double blockSeconds = static_cast<double>(m_dspLength) / static_cast<double>(m_rate);
-    const auto period = std::chrono::microseconds(std::clamp(static_cast<long>(blockSeconds * 1e6 / 4), 1000L, 10000L));
+    const auto period = std::chrono::microseconds(std::clamp(static_cast<long>(blockSeconds * 1e6 / 2), 1000L, 20000L));
     std::unique_lock<std::mutex> hold(m_lock);
     while (!m_stopMixer) {
         const int wanted = m_output->FramesWanted();
