@@ -460,8 +460,7 @@ Result System::Update() {
                 m_cpu[2] = static_cast<float>(100.0 * busy / interval);
                 m_cpu[3] = static_cast<float>(100.0 * (busy + dspSeconds + streamSeconds) / interval);
             } else {
-                m_cpu[2] =
-                    static_cast<float>(100.0 * std::max(0.0, busy - dspSeconds - streamSeconds) / interval);
+                m_cpu[2] = static_cast<float>(100.0 * std::max(0.0, busy - dspSeconds - streamSeconds) / interval);
                 m_cpu[3] = static_cast<float>(100.0 * busy / interval);
             }
         }

@@ -139,9 +139,9 @@ TEST(MixerThread, ClosesWhileItStillHasMuchToMix) {
     ASSERT_EQ(audio::kOk, threaded.initResult);
     TempFiles files;
     audio::Sound* sound = nullptr;
-    ASSERT_EQ(audio::kOk, threaded.system->CreateSound(files.Sine("close_busy.wav", {440.0}, 1.0).c_str(),
-                                                       audio::kModeCreateSample | audio::kModeLoopNormal, nullptr,
-                                                       &sound));
+    ASSERT_EQ(audio::kOk,
+              threaded.system->CreateSound(files.Sine("close_busy.wav", {440.0}, 1.0).c_str(),
+                                           audio::kModeCreateSample | audio::kModeLoopNormal, nullptr, &sound));
     ASSERT_EQ(audio::kOk, threaded.system->PlaySound(sound, false, nullptr));
     threaded.devices->Output()->Request(44100 * 600);  // ten minutes: it is still mixing at Close
     ASSERT_TRUE(threaded.devices->Output()->WaitWritten(2048, kPatience));
@@ -293,7 +293,7 @@ TEST(MixerThread, StressCallsWhileTheThreadMixes) {
             if (!channels.empty()) {
                 float spectrum[64];
                 channels[next(static_cast<uint32_t>(channels.size()))].GetSpectrum(spectrum, 64, 0,
-                                                                                 audio::kWindowBlackman);
+                                                                                   audio::kWindowBlackman);
             }
             break;
         }
