@@ -2,15 +2,23 @@
 // playing, on the loopback driver asking for one frame of audio (735 frames
 // at 44.1 kHz, 60 frames a second) per Update, as a playback device does on
 // average. Reported in milliseconds per Update (median, mean, 99th
-// percentile; wall clock and this thread's CPU time) for sounds decoded
-// whole (samples), for Ogg streams and for a mix of both, and for an Update
-// with nothing to render (the housekeeping alone).
+// percentile, worst; wall clock and this thread's CPU time) for sounds
+// decoded whole (samples), for Ogg streams and for a mix of both, and for an
+// Update with nothing to render (the housekeeping alone).
+//
+// Each kind runs twice: mix=update mixes in Update on this thread (the
+// no-sound and loopback outputs), mix=thread on a real-time loopback fed by
+// the mixer thread, as a playback device is. mixer_cpu_ms_per_s is the CPU
+// spent mixing per second of audio: this thread's inside Update for the
+// first, the mixer thread's (the process's CPU less this thread's) for the
+// second.
 //   build/bin/sound_update [FRAMES]
 #include <sndfile.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,9 +82,20 @@ double ThreadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+double ProcessCpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Max(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
 struct Run {
     const char* kind;
     int streams;  // of the 32 sounds, how many are streamed
+    bool thread;  // a real-time output, fed by the mixer thread
 };
 
 }  // namespace
@@ -93,8 +112,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const Run& run : {Run{"samples", 0}, Run{"streams", kSounds}, Run{"mixed", 8}}) {
+    for (const Run& run : {Run{"samples", 0, false}, Run{"samples", 0, true}, Run{"streams", kSounds, false},
+                           Run{"streams", kSounds, true}, Run{"mixed", 8, false}, Run{"mixed", 8, true}}) {
         auto owned = std::make_unique<audio::LoopbackDevices>();
+        owned->m_realTime = run.thread;
         audio::LoopbackDevices* devices = owned.get();
         audio::Backends backends;
         backends.output = std::move(owned);
@@ -116,8 +137,11 @@ int main(int argc, char** argv) {
             playing.back()->Play();
         }
         std::vector<double> mixing, mixingCpu, idle;
+        size_t requested = 0;
+        const double process0 = ProcessCpuMs(), thread0 = ThreadCpuMs();
         for (int u = 0; u < updates; ++u) {
             devices->Output()->Request(kFramesPerUpdate);
+            requested += kFramesPerUpdate;
             const double c0 = ThreadCpuMs();
             int64_t t0 = CounterTicks();
             sounds->Update();
@@ -127,15 +151,29 @@ int main(int argc, char** argv) {
             int64_t t2 = CounterTicks();
             mixing.push_back(CounterMs(t0, t1));
             idle.push_back(CounterMs(t1, t2));
-            devices->Output()->m_frames.clear();
+            // The thread mixes in its own time; the next frame starts when it has.
+            if (run.thread && !devices->Output()->WaitWritten(requested, std::chrono::seconds(10))) {
+                std::fprintf(stderr, "the mixer thread did not mix what was asked\n");
+                return 1;
+            }
+            devices->Output()->Discard();
+        }
+        const double processCpu = ProcessCpuMs() - process0, threadCpu = ThreadCpuMs() - thread0;
+        const double audioSeconds = static_cast<double>(requested) / 44100.0;
+        double mixerCpu = 0.0;
+        if (run.thread) {
+            mixerCpu = processCpu - threadCpu;
+        } else {
+            for (double c : mixingCpu) mixerCpu += c;
         }
         const SoundAnalytics a = sounds->Analytics();
         std::printf(
-            "sound_update kind=%s sounds=%d channels=%d frames_per_update=%d updates=%d update_ms=%.4f "
-            "update_mean_ms=%.4f update_p99_ms=%.4f cpu_ms=%.4f cpu_mean_ms=%.4f cpu_p99_ms=%.4f "
-            "housekeeping_ms=%.4f mem_bytes=%d\n",
-            run.kind, a.numSounds, a.channels, kFramesPerUpdate, updates, Median(mixing), Mean(mixing), P99(mixing),
-            Median(mixingCpu), Mean(mixingCpu), P99(mixingCpu), Median(idle), a.memoryUsed);
+            "sound_update kind=%s mix=%s sounds=%d channels=%d frames_per_update=%d updates=%d update_ms=%.4f "
+            "update_mean_ms=%.4f update_p99_ms=%.4f update_max_ms=%.4f cpu_ms=%.4f cpu_mean_ms=%.4f cpu_p99_ms=%.4f "
+            "housekeeping_ms=%.4f mixer_cpu_ms_per_s=%.2f mem_bytes=%d\n",
+            run.kind, run.thread ? "thread" : "update", a.numSounds, a.channels, kFramesPerUpdate, updates,
+            Median(mixing), Mean(mixing), P99(mixing), Max(mixing), Median(mixingCpu), Mean(mixingCpu), P99(mixingCpu),
+            Median(idle), mixerCpu / audioSeconds, a.memoryUsed);
         playing.clear();
         delete sounds;
         for (int i = 0; i < kSounds; ++i)

@@ -1,7 +1,7 @@
 #pragma once
 // OpenAL pieces shared inside the audio layer: the loopback extension's entry
 // points and context switching. The mixer and a playback output each own a
-// context, and OpenAL has one current context per process, so every unit
+// context, and a thread has one current context at a time, so every unit
 // makes its own context current before it calls al*.
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -21,17 +21,17 @@ struct LoopbackApi {
 // Looked up once; Available() is false when the OpenAL in use lacks ALC_SOFT_loopback.
 const LoopbackApi& Loopback();
 
-// Makes context current unless it is already; the context is left current.
-inline void UseContext(ALCcontext* context) {
-    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
-}
+// Makes context current for the calling thread unless it is already; the
+// context is left current. The mixer thread and the caller each keep their
+// own current context (ALC_EXT_thread_local_context), so neither switches
+// the other's; without the extension the context is the process's.
+void UseContext(ALCcontext* context);
 
-// Destroys a context, first un-making it current if it is.
-inline void DestroyContext(ALCcontext* context) {
-    if (!context) return;
-    if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-}
+// Destroys a context, first un-making it current on this thread if it is.
+void DestroyContext(ALCcontext* context);
+
+// Whether contexts can be current per thread: a mixer thread needs it.
+bool ThreadContexts();
 
 }  // namespace detail
 }  // namespace audio

@@ -33,22 +33,27 @@ int64_t ToFrames(uint32_t position, TimeUnit unit, int rate, size_t bytesPerFram
 
 // ------------------------------------------------------------------ Channel
 
-Voice* Channel::Resolve(System** system) const {
-    System* owner = System::FromSerial(m_system);
-    if (system) *system = owner;
-    return owner ? owner->Resolve(*this) : nullptr;
+Channel::Held Channel::Resolve() const {
+    Held held;
+    held.system = System::FromSerial(m_system);
+    if (!held.system) return held;
+    held.lock = std::unique_lock<std::mutex>(held.system->m_lock);
+    held.voice = held.system->Resolve(*this);
+    return held;
 }
 
 Result Channel::Stop() {
-    System* system = nullptr;
-    Voice* voice = Resolve(&system);
+    Held held = Resolve();
+    System* system = held.system;
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     system->FreeVoice(*voice);
     return kOk;
 }
 
 Result Channel::SetPaused(bool paused) {
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     if (paused && !voice->paused) voice->Pause();
     if (!paused && voice->paused) voice->Play();
@@ -57,15 +62,17 @@ Result Channel::SetPaused(bool paused) {
 
 Result Channel::GetPaused(bool* paused) {
     if (!paused) return kErrInvalidParam;
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     *paused = voice->paused;
     return kOk;
 }
 
 Result Channel::SetVolume(float volume) {
-    System* system = nullptr;
-    Voice* voice = Resolve(&system);
+    Held held = Resolve();
+    System* system = held.system;
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     voice->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     voice->ApplyGains(system->MixChannels());
@@ -74,15 +81,17 @@ Result Channel::SetVolume(float volume) {
 
 Result Channel::GetVolume(float* volume) {
     if (!volume) return kErrInvalidParam;
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     *volume = voice->volume;
     return kOk;
 }
 
 Result Channel::SetPan(float pan) {
-    System* system = nullptr;
-    Voice* voice = Resolve(&system);
+    Held held = Resolve();
+    System* system = held.system;
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     voice->pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     voice->ApplyGains(system->MixChannels());
@@ -91,14 +100,16 @@ Result Channel::SetPan(float pan) {
 
 Result Channel::GetPan(float* pan) {
     if (!pan) return kErrInvalidParam;
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     *pan = voice->pan;
     return kOk;
 }
 
 Result Channel::SetPosition(uint32_t position, TimeUnit unit) {
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     bool ok = false;
     const int64_t frame = ToFrames(position, unit, voice->sound->m_rate, voice->sound->BytesPerFrame(), &ok);
@@ -108,7 +119,8 @@ Result Channel::SetPosition(uint32_t position, TimeUnit unit) {
 
 Result Channel::GetPosition(uint32_t* position, TimeUnit unit) {
     if (!position) return kErrInvalidParam;
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     const int64_t frame = voice->Position();
     const Sound* sound = voice->sound;
@@ -123,15 +135,17 @@ Result Channel::GetPosition(uint32_t* position, TimeUnit unit) {
 
 Result Channel::IsPlaying(bool* playing) {
     if (!playing) return kErrInvalidParam;
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     *playing = voice != nullptr;
     return voice ? kOk : kErrInvalidHandle;
 }
 
 Result Channel::GetSpectrum(float* values, int numValues, int channelOffset, FftWindow window) {
     if (!values) return kErrInvalidParam;
-    System* system = nullptr;
-    Voice* voice = Resolve(&system);
+    Held held = Resolve();
+    System* system = held.system;
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     const int channels = voice->stream ? voice->streamChannels : voice->sound->m_channels;
     if (channelOffset < 0 || channelOffset >= channels || numValues < kMinSpectrumValues ||
@@ -147,7 +161,8 @@ Result Channel::GetSpectrum(float* values, int numValues, int channelOffset, Fft
 Result Channel::GetCurrentSound(Sound** sound) {
     if (!sound) return kErrInvalidParam;
     *sound = nullptr;
-    Voice* voice = Resolve();
+    Held held = Resolve();
+    Voice* voice = held.voice;
     if (!voice) return kErrInvalidHandle;
     *sound = voice->sound;
     return kOk;
@@ -276,7 +291,8 @@ int64_t Voice::Position() {
     if (state == AL_PLAYING || state == AL_PAUSED) alGetSourcei(sources[0], AL_SAMPLE_OFFSET, &offset);
     if (!stream) return offset;
     int64_t left = offset;
-    for (const Block& b : queue) {
+    for (int i = 0; i < queue.size(); ++i) {
+        const Block& b = queue[i];
         if (left < b.frames) return b.start + left;
         left -= b.frames;
     }
@@ -337,7 +353,8 @@ bool Voice::DecodeBlock(int slot, Block* block) {
     if (streamChannels == 1) {
         alBufferData(streamBuffers[slot][0], AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(got * 2), streamRate);
     } else {
-        std::vector<int16_t> side(static_cast<size_t>(got));
+        std::vector<int16_t>& side = sidePcm;
+        side.resize(static_cast<size_t>(kStreamBlockFrames));
         for (int c = 0; c < 2; ++c) {
             for (int64_t f = 0; f < got; ++f) side[static_cast<size_t>(f)] = pcm[static_cast<size_t>(f * 2 + c)];
             alBufferData(streamBuffers[slot][c], AL_FORMAT_MONO16, side.data(), static_cast<ALsizei>(got * 2),
@@ -388,7 +405,8 @@ void Voice::ReadAhead(int channel, int count, float* out) {
     if (state == AL_PLAYING || state == AL_PAUSED) alGetSourcei(sources[0], AL_SAMPLE_OFFSET, &offset);
     int filled = 0;
     int64_t skip = offset;
-    for (const Block& b : queue) {
+    for (int i = 0; i < queue.size(); ++i) {
+        const Block& b = queue[i];
         if (filled == count) break;
         if (skip >= b.frames) {
             skip -= b.frames;

@@ -5,8 +5,8 @@
 // taken for a newer sound, the generation moves on and every call on the old
 // handle fails harmlessly with kErrInvalidHandle.
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio/audio_types.h"
@@ -55,9 +55,14 @@ private:
     friend class System;
     Channel(uint32_t system, uint32_t index, uint32_t generation)
         : m_system(system), m_index(index), m_generation(generation) {}
-    // The voice the handle names, with its system in *system when asked;
-    // null when the system is gone or the handle has gone stale.
-    Voice* Resolve(System** system = nullptr) const;
+    // The voice a handle names and its system, with the system's lock held
+    // for as long as this lives: the mixer thread reads the same voices.
+    struct Held {
+        System* system = nullptr;
+        Voice* voice = nullptr;  // null when the system is gone or the handle went stale
+        std::unique_lock<std::mutex> lock;
+    };
+    Held Resolve() const;
 
     uint32_t m_system = 0;  // the system's serial number; 0 for a null handle
     uint32_t m_index = 0;
@@ -84,6 +89,27 @@ struct Voice {
         int64_t start;  // the block's first frame in the file
         int frames;
         int slot;
+    };
+    // The blocks queued on the sources, oldest first, in a fixed ring: the
+    // mixer thread refills streams and must not allocate as it does.
+    class BlockQueue {
+    public:
+        bool empty() const { return m_count == 0; }
+        int size() const { return m_count; }
+        const Block& operator[](int i) const { return m_items[(m_head + i) % kStreamBlocks]; }
+        const Block& front() const { return (*this)[0]; }
+        const Block& back() const { return (*this)[m_count - 1]; }
+        void push_back(const Block& b) { m_items[(m_head + m_count++) % kStreamBlocks] = b; }
+        void pop_front() {
+            m_head = (m_head + 1) % kStreamBlocks;
+            --m_count;
+        }
+        void clear() { m_head = m_count = 0; }
+
+    private:
+        Block m_items[kStreamBlocks] = {};
+        int m_head = 0;
+        int m_count = 0;
     };
 
     // Sets the voice up to play `sound` from its start; it does not start it.
@@ -120,8 +146,9 @@ struct Voice {
     bool stream = false;
     std::unique_ptr<Decoder> decoder;
     uint32_t streamBuffers[kStreamBlocks][2] = {};
-    std::deque<Block> queue;
+    BlockQueue queue;
     std::vector<int16_t> blockPcm[kStreamBlocks];
+    std::vector<int16_t> sidePcm;  // one side of a stereo block, for its source
     std::vector<int> freeSlots;
     int streamChannels = 0;
     int streamRate = 0;

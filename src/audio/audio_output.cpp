@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "audio/audio_al.h"
@@ -53,7 +54,10 @@ public:
             m_alFormat = format.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
         }
         alGenSources(1, &m_source);
-        m_buffers.resize(static_cast<size_t>(std::max(2, format.numBlocks)));
+        // Enough blocks that a full queue holds the mixer thread's lead.
+        const int block = std::max(1, format.blockFrames);
+        const int ahead = static_cast<int>(std::ceil(kMixAheadSeconds * format.rate / block)) + 1;
+        m_buffers.resize(static_cast<size_t>(std::max({2, format.numBlocks, ahead})));
         alGenBuffers(static_cast<ALsizei>(m_buffers.size()), m_buffers.data());
         if (alGetError() != AL_NO_ERROR) return kErrOutputCreateBuffer;
         m_free = m_buffers;
@@ -93,9 +97,22 @@ public:
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
         ALint queued = 0;
         alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
-        // Starts at the first block and again after running dry.
-        if (state != AL_PLAYING && queued > 0) alSourcePlay(m_source);
+        // Starts, and starts again after running dry, once the queue is full:
+        // it then has its whole lead before the next block is due.
+        if (state != AL_PLAYING && queued > 0) {
+            if (m_playing) {
+                ++m_underruns;
+                m_playing = false;
+            }
+            if (m_free.empty()) {
+                m_playing = true;
+                alSourcePlay(m_source);
+            }
+        }
     }
+
+    bool RealTime() const override { return true; }
+    uint32_t Underruns() override { return m_underruns; }
 
 private:
     void QueueStaged() {
@@ -128,6 +145,8 @@ private:
     std::vector<float> m_staging;
     std::vector<int16_t> m_pcm;
     int m_staged = 0;
+    bool m_playing = false;  // started: a stop now means it ran dry
+    uint32_t m_underruns = 0;
 };
 
 class OpenAlDevices : public OutputDevices {
@@ -217,9 +236,44 @@ std::unique_ptr<OutputStream> NewNoSoundOutput(int rate) {
     return std::make_unique<NoSoundOutput>(rate);
 }
 
+void LoopbackOutput::Request(int frames) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_wanted += frames;
+}
+
+int LoopbackOutput::FramesWanted() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_wanted;
+}
+
 void LoopbackOutput::Write(const float* frames, int count) {
-    m_frames.insert(m_frames.end(), frames, frames + static_cast<size_t>(count) * m_format.channels);
-    m_wanted = std::max(0, m_wanted - count);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_frames.insert(m_frames.end(), frames, frames + static_cast<size_t>(count) * m_format.channels);
+        m_wanted = std::max(0, m_wanted - count);
+        m_written += static_cast<size_t>(count);
+    }
+    m_wrote.notify_all();
+}
+
+bool LoopbackOutput::WaitWritten(size_t frames, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_wrote.wait_for(hold, timeout, [&] { return m_written >= frames; });
+}
+
+size_t LoopbackOutput::FramesWritten() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_written;
+}
+
+void LoopbackOutput::Discard() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_frames.clear();
+}
+
+std::vector<float> LoopbackOutput::Written() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_frames;
 }
 
 LoopbackDevices::LoopbackDevices() : m_drivers{DriverInfo{"Loopback", kCapsNone, kSpeakerStereo}} {}
@@ -233,7 +287,7 @@ bool LoopbackDevices::Info(int index, DriverInfo* out) {
 Result LoopbackDevices::Open(int index, const OutputFormat& format, std::unique_ptr<OutputStream>* out) {
     m_opened.push_back(format);
     if (index < 0 || index >= Count()) return kErrInvalidParam;
-    auto stream = std::make_unique<LoopbackOutput>(format);
+    auto stream = std::make_unique<LoopbackOutput>(format, m_realTime);
     m_output = stream.get();
     *out = std::move(stream);
     return kOk;

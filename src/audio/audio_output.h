@@ -3,8 +3,13 @@
 // and hands them to an output stream: a playback device through OpenAL, the
 // no-sound output that only keeps time, or a loopback output whose owner
 // decides how much is rendered and keeps what was (tests, offline capture).
+// A real-time output is fed by the system's mixer thread; the others are
+// fed by Update on the caller's thread.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +34,17 @@ public:
     virtual int FramesWanted() = 0;
     // `count` interleaved frames in the mixer's layout.
     virtual void Write(const float* frames, int count) = 0;
+    // True when the output plays on by itself in real time: it is then fed by
+    // a mixer thread, so a slow frame of the caller does not starve it.
+    virtual bool RealTime() const { return false; }
+    // Times the output ran out of queued audio after it had started playing.
+    virtual uint32_t Underruns() { return 0; }
 };
+
+// How far ahead of the listener a mixer thread keeps a real-time output's
+// queue: long enough to ride out the thread's own scheduling delays, short
+// enough that a change (a sound started, a pan) is heard promptly.
+constexpr double kMixAheadSeconds = 0.08;
 
 struct DriverInfo {
     std::string name;
@@ -55,17 +70,34 @@ std::unique_ptr<OutputDevices> NewOpenAlOutputDevices();
 std::unique_ptr<OutputStream> NewNoSoundOutput(int rate);
 
 // An output that wants exactly what its owner requested and keeps every
-// frame written to it.
+// frame written to it. A real-time one is fed by the mixer thread: its owner
+// then requests, waits for the frames and reads them through the locked calls.
 class LoopbackOutput : public OutputStream {
 public:
-    explicit LoopbackOutput(const OutputFormat& format) : m_format(format) {}
-    void Request(int frames) { m_wanted += frames; }
-    int FramesWanted() override { return m_wanted; }
+    explicit LoopbackOutput(const OutputFormat& format, bool realTime = false)
+        : m_format(format), m_realTime(realTime) {}
+    void Request(int frames);
+    int FramesWanted() override;
     void Write(const float* frames, int count) override;
+    bool RealTime() const override { return m_realTime; }
+    // Waits until `frames` frames in all have been written, at most `timeout`;
+    // whether they were.
+    bool WaitWritten(size_t frames, std::chrono::milliseconds timeout);
+    // Frames written so far in all, and those still kept, interleaved.
+    size_t FramesWritten();
+    std::vector<float> Written();
+    // Drops the frames kept (not the count of those written).
+    void Discard();
 
     OutputFormat m_format;
     int m_wanted = 0;
     std::vector<float> m_frames;  // interleaved, m_format.channels per frame
+
+private:
+    bool m_realTime = false;
+    size_t m_written = 0;  // frames
+    std::mutex m_lock;
+    std::condition_variable m_wrote;
 };
 
 // Drivers without hardware: each opens a LoopbackOutput. Tests describe the
@@ -85,6 +117,7 @@ public:
 
     std::vector<DriverInfo> m_drivers;
     std::vector<OutputFormat> m_opened;  // every Open request, in order
+    bool m_realTime = false;             // the outputs it opens play in real time
 
 private:
     LoopbackOutput* m_output = nullptr;

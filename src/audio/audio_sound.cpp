@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "audio/audio_al.h"
 #include "audio/audio_decoder.h"
@@ -115,6 +116,9 @@ Result Sound::Unlock(void* ptr1, void*, uint32_t, uint32_t) {
 }
 
 bool Sound::TakeStreamFailure(std::string* why) {
+    // The mixer thread records failures as it refills streams.
+    std::unique_lock<std::mutex> hold;
+    if (m_system) hold = std::unique_lock<std::mutex>(m_system->m_lock);
     if (!m_streamFailed) return false;
     if (why) *why = m_streamFailure;
     m_streamFailed = false;
@@ -170,8 +174,6 @@ Result Sound::LoadFile(const std::string& path, uint32_t mode, std::string* why)
     m_data.shrink_to_fit();
     m_frames = total;
     if (m_frames == 0) return fail(kErrFileBad, "it holds no sound (no sample frames)");
-    const Result uploaded = Upload();
-    if (uploaded != kOk) return fail(uploaded, ResultText(uploaded));
     return kOk;
 }
 

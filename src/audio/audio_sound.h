@@ -49,7 +49,8 @@ private:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    // On failure `why` (when given) says in words what was wrong with the file.
+    // On failure `why` (when given) says in words what was wrong with the
+    // file. Touches no OpenAL state: a sample is uploaded afterwards.
     Result LoadFile(const std::string& path, uint32_t mode, std::string* why);
     Result MakeUser(const SoundInfo& info, uint32_t mode);
     // Creates or refreshes one mono OpenAL buffer per channel from m_data.
@@ -59,7 +60,8 @@ private:
     // `count` samples of `channel` as floats from `frame` on; past the end
     // they are 0, or the sound's start again when `wrap`.
     void ReadChannel(int channel, int64_t frame, int count, bool wrap, float* out) const;
-    // Keeps the first cause until it is taken.
+    // Keeps the first cause until it is taken. Called with the system's lock
+    // held (the mixer thread refills streams).
     void StreamFailed(const std::string& why);
     size_t BytesPerFrame() const { return static_cast<size_t>(m_channels * FormatBits(m_format) / 8); }
     bool IsStream() const { return (m_mode & kModeCreateStream) != 0 && m_type != kTypeUser; }

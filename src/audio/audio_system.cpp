@@ -26,14 +26,60 @@ const LoopbackApi& Loopback() {
     return api;
 }
 
+namespace {
+
+struct ThreadContextApi {
+    PFNALCSETTHREADCONTEXTPROC set = nullptr;
+    PFNALCGETTHREADCONTEXTPROC get = nullptr;
+};
+
+const ThreadContextApi& ThreadContextCalls() {
+    static const ThreadContextApi api = [] {
+        ThreadContextApi a;
+        if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") != ALC_TRUE) return a;
+        a.set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+        a.get = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+        if (!a.set || !a.get) a = ThreadContextApi{};
+        return a;
+    }();
+    return api;
+}
+
+}  // namespace
+
+bool ThreadContexts() {
+    return ThreadContextCalls().set != nullptr;
+}
+
+void UseContext(ALCcontext* context) {
+    const ThreadContextApi& api = ThreadContextCalls();
+    if (api.set) {
+        if (api.get() != context) api.set(context);
+        return;
+    }
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+}
+
+void DestroyContext(ALCcontext* context) {
+    if (!context) return;
+    const ThreadContextApi& api = ThreadContextCalls();
+    if (api.set && api.get() == context) api.set(nullptr);
+    if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+}
+
 }  // namespace detail
 
 namespace {
 
 constexpr int kMaxVoices = 1024;
 // The mixer renders at most this many frames between stream refills, so a
-// stream's queue (many blocks of 1024 frames) never runs dry inside one.
+// stream's queue (many blocks of 1024 frames) never runs dry inside one. The
+// mixer thread also lets go of the lock between chunks.
 constexpr int kMixChunk = 1024;
+// With the mixer thread the wave data must survive the frames mixed between
+// an Update and the reads that follow it, a slow frame included.
+constexpr size_t kThreadWaveRing = 4 * System::kWaveDataFrames;
 
 // Live systems by serial number: a channel handle names its system by serial,
 // so a handle that outlives its system finds nothing instead of a freed object.
@@ -209,7 +255,7 @@ Result System::GetSoftwareFormat(int* rate, SoundFormat* format, int* numOutputC
 
 // ------------------------------------------------------------ init, close
 
-Result System::Init(int maxChannels, uint32_t) {
+Result System::Init(int maxChannels, uint32_t flags) {
     if (m_initialised) return kErrInitialized;
     if (maxChannels < 1 || maxChannels > kMaxVoices) return kErrInvalidParam;
     const int channels = m_outputChannels ? m_outputChannels : SpeakerChannels(m_speakerMode);
@@ -299,19 +345,62 @@ Result System::Init(int maxChannels, uint32_t) {
         return kErrMemory;
     }
 
+    const bool threaded = output->RealTime() && !(flags & kInitMixInUpdate) && detail::ThreadContexts();
     m_mixChannels = channels;
     m_mixBuffer.assign(static_cast<size_t>(kMixChunk * channels), 0.0f);
-    m_wave.assign(static_cast<size_t>(kWaveDataFrames * channels), 0.0f);
+    m_waveRing = threaded ? kThreadWaveRing : static_cast<size_t>(kWaveDataFrames);
+    m_wave.assign(m_waveRing * static_cast<size_t>(channels), 0.0f);
     m_waveFrames = 0;
+    m_waveShown = 0;
+    m_dspSeconds = 0.0;
     m_output = std::move(output);
     m_updatedOnce = false;
     std::fill(std::begin(m_cpu), std::end(m_cpu), 0.0f);
     m_initialised = true;
+    if (threaded) {
+        m_stopMixer = false;
+        m_mixer = std::thread([this] { MixerLoop(); });
+    }
     return kOk;
+}
+
+void System::MixerLoop() {
+    // Wake twice per output block: the queue holds a block more than the
+    // lead, so a block played is replaced before the lead runs short.
+    const double blockSeconds = static_cast<double>(m_dspLength) / static_cast<double>(m_rate);
+    const auto period = std::chrono::microseconds(std::clamp(static_cast<long>(blockSeconds * 1e6 / 2), 1000L, 20000L));
+    std::unique_lock<std::mutex> hold(m_lock);
+    while (!m_stopMixer) {
+        const int wanted = m_output->FramesWanted();
+        if (wanted > 0) {
+            Mix(std::min(wanted, kMixChunk));
+            // The caller's calls get their turn between chunks.
+            hold.unlock();
+            std::this_thread::yield();
+            hold.lock();
+            continue;
+        }
+        m_mixerWake.wait_for(hold, period, [this] { return m_stopMixer; });
+    }
+    hold.unlock();
+    // Let go of this thread's current context, so it can be destroyed.
+    detail::UseContext(nullptr);
+}
+
+void System::StopMixer() {
+    if (!m_mixer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopMixer = true;
+    }
+    m_mixerWake.notify_all();
+    m_mixer.join();
 }
 
 Result System::Close() {
     if (!m_initialised) return kOk;
+    StopMixer();
+    std::lock_guard<std::mutex> hold(m_lock);
     UseMixer();
     m_recordings.clear();
     for (Voice& v : m_voices) {
@@ -340,12 +429,20 @@ Result System::Close() {
 Result System::Update() {
     if (!m_initialised) return kErrUninitialized;
     const auto start = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> hold(m_lock);
+    const bool threaded = MixesOnThread();
     UseMixer();
     PumpRecordings();
     for (Voice& v : m_voices)
         if (v.active && v.Finished()) FreeVoice(v);
-    m_dspSeconds = 0.0;
-    Mix(m_output->FramesWanted());
+    // The mixer thread adds up its own mixing time between Updates.
+    if (!threaded) {
+        m_dspSeconds = 0.0;
+        Mix(m_output->FramesWanted());
+    }
+    const double dspSeconds = m_dspSeconds;
+    if (threaded) m_dspSeconds = 0.0;
+    m_waveShown = m_waveFrames;
     double streamSeconds = 0.0;
     for (Voice& v : m_voices) {
         streamSeconds += v.streamSeconds;
@@ -356,14 +453,29 @@ Result System::Update() {
         const double interval = Seconds(m_lastUpdate, end);
         if (interval > 0.0) {
             const double busy = Seconds(start, end);
-            m_cpu[0] = static_cast<float>(100.0 * m_dspSeconds / interval);
+            m_cpu[0] = static_cast<float>(100.0 * dspSeconds / interval);
             m_cpu[1] = static_cast<float>(100.0 * streamSeconds / interval);
-            m_cpu[2] = static_cast<float>(100.0 * std::max(0.0, busy - m_dspSeconds - streamSeconds) / interval);
-            m_cpu[3] = static_cast<float>(100.0 * busy / interval);
+            if (threaded) {
+                // Update itself no longer mixes: the total adds the thread's share.
+                m_cpu[2] = static_cast<float>(100.0 * busy / interval);
+                m_cpu[3] = static_cast<float>(100.0 * (busy + dspSeconds + streamSeconds) / interval);
+            } else {
+                m_cpu[2] = static_cast<float>(100.0 * std::max(0.0, busy - dspSeconds - streamSeconds) / interval);
+                m_cpu[3] = static_cast<float>(100.0 * busy / interval);
+            }
         }
     }
     m_lastUpdate = end;
     m_updatedOnce = true;
+    return kOk;
+}
+
+Result System::GetOutputUnderruns(uint32_t* underruns) {
+    if (!underruns) return kErrInvalidParam;
+    *underruns = 0;
+    if (!m_initialised) return kErrUninitialized;
+    std::lock_guard<std::mutex> hold(m_lock);
+    *underruns = m_output->Underruns();
     return kOk;
 }
 
@@ -379,7 +491,7 @@ void System::Mix(int frames) {
         loopback.renderSamples(m_device, m_mixBuffer.data(), n);
         m_dspSeconds += Seconds(start, std::chrono::steady_clock::now());
         for (int i = 0; i < n; ++i) {
-            const size_t slot = static_cast<size_t>((m_waveFrames + static_cast<uint64_t>(i)) % kWaveDataFrames);
+            const size_t slot = static_cast<size_t>((m_waveFrames + static_cast<uint64_t>(i)) % m_waveRing);
             std::copy_n(&m_mixBuffer[static_cast<size_t>(i) * channels], channels, &m_wave[slot * channels]);
         }
         m_waveFrames += static_cast<uint64_t>(n);
@@ -398,6 +510,7 @@ Result System::CreateSound(const char* path, uint32_t mode, const SoundInfo* inf
     s->m_system = this;
     Result r;
     std::string cause;
+    // Files are decoded without the lock: the mixer thread plays on meanwhile.
     if (mode & kModeOpenUser) {
         if (!info || info->numChannels < 1 || info->numChannels > 2 || info->defaultFrequency < 1 ||
             info->format < kFormatPcm8 || info->format > kFormatPcmFloat)
@@ -408,7 +521,6 @@ Result System::CreateSound(const char* path, uint32_t mode, const SoundInfo* inf
         r = kErrInvalidParam;
         cause = "no path";
     } else {
-        UseMixer();
         r = s->LoadFile(path, mode, &cause);
         if (r == kOk && m_maxInputChannels > 0 && s->m_channels > m_maxInputChannels) {
             r = kErrFormat;
@@ -416,8 +528,13 @@ Result System::CreateSound(const char* path, uint32_t mode, const SoundInfo* inf
                     std::to_string(m_maxInputChannels) + ")";
         }
     }
+    std::lock_guard<std::mutex> hold(m_lock);
+    UseMixer();
+    if (r == kOk && !(mode & kModeOpenUser) && !s->IsStream()) {
+        r = s->Upload();
+        if (r != kOk) cause = ResultText(r);
+    }
     if (r != kOk) {
-        UseMixer();
         s->FreeBuffers();
         delete s;
         if (why) *why = cause.empty() ? ResultText(r) : cause;
@@ -433,6 +550,7 @@ Result System::PlaySound(Sound* sound, bool paused, Channel* channel) {
     if (!sound) return kErrInvalidParam;
     if (!m_initialised) return kErrUninitialized;
     if (sound->m_system != this) return kErrInvalidParam;
+    std::lock_guard<std::mutex> hold(m_lock);
     UseMixer();
     Voice* voice = nullptr;
     for (Voice& v : m_voices) {
@@ -483,6 +601,7 @@ void System::FreeVoice(Voice& voice) {
 
 void System::ForgetSound(Sound* sound) {
     if (m_initialised) {
+        std::lock_guard<std::mutex> hold(m_lock);
         UseMixer();
         for (Voice& v : m_voices)
             if (v.active && v.sound == sound) v.Free();
@@ -501,6 +620,7 @@ Result System::GetChannelsPlaying(int* channels) {
     if (!channels) return kErrInvalidParam;
     *channels = 0;
     if (!m_initialised) return kOk;
+    std::lock_guard<std::mutex> hold(m_lock);
     UseMixer();
     for (Voice& v : m_voices) {
         if (v.active && v.Finished()) FreeVoice(v);
@@ -510,6 +630,7 @@ Result System::GetChannelsPlaying(int* channels) {
 }
 
 Result System::GetCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total) {
+    std::lock_guard<std::mutex> hold(m_lock);
     if (dsp) *dsp = m_cpu[0];
     if (stream) *stream = m_cpu[1];
     if (geometry) *geometry = 0.0f;
@@ -520,6 +641,7 @@ Result System::GetCPUUsage(float* dsp, float* stream, float* geometry, float* up
 
 Result System::GetMemoryInfo(uint32_t* memoryUsed) {
     if (!memoryUsed) return kErrInvalidParam;
+    std::lock_guard<std::mutex> hold(m_lock);
     uint64_t bytes = sizeof(System) + m_voices.capacity() * sizeof(Voice) +
                      (m_mixBuffer.capacity() + m_wave.capacity() + m_scratch.capacity()) * sizeof(float);
     for (const Sound* s : m_sounds) {
@@ -539,14 +661,20 @@ Result System::GetWaveData(float* out, int count, int channel) {
     if (!out || count < 1 || count > kWaveDataFrames) return kErrInvalidParam;
     if (!m_initialised) return kErrUninitialized;
     if (channel < 0 || channel >= m_mixChannels) return kErrInvalidParam;
+    std::lock_guard<std::mutex> hold(m_lock);
     const size_t channels = static_cast<size_t>(m_mixChannels);
+    // The mix as it stood at the last Update, unless the mixer thread has
+    // since run so far ahead that the ring no longer holds it.
+    uint64_t newest = m_waveFrames;
+    if (MixesOnThread())
+        newest = std::max(m_waveShown, m_waveFrames - std::min<uint64_t>(m_waveFrames, m_waveRing - count));
     for (int i = 0; i < count; ++i) {
         const uint64_t back = static_cast<uint64_t>(count - i);  // frames before the newest one, plus one
-        if (back > m_waveFrames) {
+        if (back > newest) {
             out[i] = 0.0f;
             continue;
         }
-        const size_t slot = static_cast<size_t>((m_waveFrames - back) % kWaveDataFrames);
+        const size_t slot = static_cast<size_t>((newest - back) % m_waveRing);
         out[i] = m_wave[slot * channels + static_cast<size_t>(channel)];
     }
     return kOk;

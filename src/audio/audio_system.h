@@ -1,17 +1,27 @@
 #pragma once
 // The audio layer's system object: chooses and opens the output, owns the
-// mixer (an OpenAL Soft loopback device rendered on the caller's thread, so
-// mixing is deterministic and the mix itself can be read back), creates
-// sounds, plays them on channels, records from capture devices and reports
-// its figures. Everything runs on the thread that calls it; Update renders
-// as much audio as the output wants.
+// mixer (an OpenAL Soft loopback device, so the mix itself can be read
+// back), creates sounds, plays them on channels, records from capture
+// devices and reports its figures.
+//
+// Who mixes depends on the output. A real-time output (a playback device)
+// is fed by a mixer thread of the system's own, which keeps it a little
+// ahead (kMixAheadSeconds) and refills streams, so a slow frame of the
+// caller does not starve it; Update then only refreshes channel state and
+// figures. The no-sound and loopback outputs, and any output with
+// kInitMixInUpdate, are mixed deterministically by Update on the caller's
+// thread. Either way the calls are made from one thread, the caller's; the
+// voices they share with the mixer thread sit behind one short lock.
 //
 // Set-up order: Create, the Set* calls, Init. Close ends it (sounds still
 // held then answer kErrUninitialized); Release closes and frees it.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_capture.h"
@@ -63,13 +73,21 @@ public:
                              Resampler* resampler, int* bits);
 
     // Opens the output (driver 0, or the no-sound output) and the mixer with
-    // `maxChannels` voices. A speaker mode the mixer cannot lay out (beyond
-    // stereo) fails with kErrOutputCreateBuffer.
+    // `maxChannels` voices, and starts the mixer thread for a real-time
+    // output unless `flags` has kInitMixInUpdate. A speaker mode the mixer
+    // cannot lay out (beyond stereo) fails with kErrOutputCreateBuffer.
     Result Init(int maxChannels, uint32_t flags);
+    // Stops the mixer thread, then closes the output and the mixer.
     Result Close();
-    // Renders what the output wants, keeps streams and recordings fed and
-    // frees the voices of sounds that ended.
+    // Renders what the output wants (unless the mixer thread does), keeps
+    // streams and recordings fed, frees the voices of sounds that ended and
+    // takes the figures. With the mixer thread it also fixes the wave data
+    // GetWaveData reads until the next Update.
     Result Update();
+    // Whether a mixer thread feeds the output.
+    bool MixesOnThread() const { return m_mixer.joinable(); }
+    // Times a real-time output ran dry after it started (0 for the others).
+    Result GetOutputUnderruns(uint32_t* underruns);
 
     // `path` with kModeCreateSample (the default) or kModeCreateStream, or
     // kModeOpenUser with `info` (path ignored). On failure *sound is null and
@@ -88,7 +106,9 @@ public:
     // Bytes held for sounds, streams and the mixer.
     Result GetMemoryInfo(uint32_t* memoryUsed);
     // The last `count` frames of output channel `channel`, oldest first (up to
-    // kWaveDataFrames; zeros before anything was mixed).
+    // kWaveDataFrames; zeros before anything was mixed). With the mixer
+    // thread, the frames end where the mix stood at the last Update, so the
+    // reads of one frame (each channel, each recorder) see the same frames.
     Result GetWaveData(float* out, int count, int channel);
     static constexpr int kWaveDataFrames = 16384;
 
@@ -129,6 +149,8 @@ private:
     void ForgetSound(Sound* sound);
     void FreeVoice(Voice& voice);
     void Mix(int frames);
+    void MixerLoop();
+    void StopMixer();
     void PumpRecordings();
     Recording* FindRecording(int driver);
     int MixChannels() const { return m_mixChannels; }
@@ -159,9 +181,18 @@ private:
     std::vector<Sound*> m_sounds;
     std::vector<Recording> m_recordings;
     std::vector<float> m_mixBuffer;
-    std::vector<float> m_wave;  // ring of kWaveDataFrames interleaved frames
+    std::vector<float> m_wave;  // ring of m_waveRing interleaved frames
+    size_t m_waveRing = 0;
     uint64_t m_waveFrames = 0;  // frames mixed so far
+    uint64_t m_waveShown = 0;   // m_waveFrames at the last Update
     std::vector<float> m_scratch;
+
+    // The mixer thread and what it shares: m_lock guards the voices, the
+    // OpenAL state, the wave ring and the mixing figures.
+    std::mutex m_lock;
+    std::thread m_mixer;
+    std::condition_variable m_mixerWake;
+    bool m_stopMixer = false;
 
     // Figures of the last Update.
     std::chrono::steady_clock::time_point m_lastUpdate;

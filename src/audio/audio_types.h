@@ -46,6 +46,15 @@ enum Mode : uint32_t {
     kModeOpenUser = 0x400,      // an empty PCM buffer described by SoundInfo
 };
 
+// System::Init flag bits.
+enum InitFlags : uint32_t {
+    kInitNormal = 0x0,
+    // Mix in Update on the caller's thread even for a real-time output, as
+    // the no-sound and loopback outputs always do: playback then depends on
+    // Update being called in time.
+    kInitMixInUpdate = 0x1,
+};
+
 enum TimeUnit : uint32_t {
     kTimeMs = 0x1,
     kTimePcm = 0x2,       // frames (one sample per channel)
