@@ -15,8 +15,7 @@ std::atomic<gmMachine*> VirtualMachine::s_interruptible{nullptr};
 
 namespace {
 
-// The host keeps debug mode off and runs the main script as byte code.
-constexpr bool kDebugMode = false;
+// The host runs the main script as byte code; debug mode comes from the settings.
 constexpr bool kRunByteCode = true;
 
 void PrintToStdout(gmMachine*, const char* text) {
@@ -81,7 +80,8 @@ void VirtualMachine::Start() {
     gc.SetDestructPerIncrement(destructs);
     gc.SetDesiredSoft(soft);
     gc.SetDesiredHard(hard);
-    m_machine->SetDebugMode(kDebugMode);
+    const bool debugMode = m_settings.virtualMachine.debugMode;
+    m_machine->SetDebugMode(debugMode);
     m_machine->SetRunTimeLimit(m_settings.virtualMachine.scriptTimeLimitMs);
     m_runByteCode = kRunByteCode;
     m_stepSeconds = 1.0f / static_cast<float>(fps);
@@ -92,7 +92,7 @@ void VirtualMachine::Start() {
 
     char line[128];
     std::snprintf(line, sizeof line, "Running at %d hz, VM Debug Mode: %d, VM Run Byte-Code: %d", fps,
-                  int(kDebugMode), int(kRunByteCode));
+                  int(debugMode), int(kRunByteCode));
     m_console.Log(line);
     std::snprintf(line, sizeof line, "GC Works Per Increment: %d, GC Destructs Per Increment: %d", work,
                   destructs);
