@@ -27,6 +27,16 @@ void ScriptDebugger::Receive(void* user, const void* data, int size) {
         self->m_failedCommands.push_back(self->m_console.m_commandThreadId);
         return;
     }
+    // An error inside the render pass is met now, while the pass is still
+    // open: the renderer and the GUI put themselves back in order.
+    if (code == gmDebugCode("dexc")) {
+        const gmVariable rendering = self->m_machine.GetGlobal("g_rendering");
+        if (rendering.m_type == GM_INT && rendering.m_int == 1) {
+            self->m_console.Log("Exception occurred during rendering");
+            self->m_console.Log("Render bugs will most likely crash the game");
+            if (self->m_onRenderException) self->m_onRenderException(self->m_console);
+        }
+    }
     self->m_incoming.emplace_back(bytes, bytes + size);
 }
 
@@ -113,12 +123,6 @@ void ScriptDebugger::Handle(const Message& message) {
     // "dexc"
     gmThread* t = m_machine.LookupThread(thread);
     if (!t) return;
-    const gmVariable rendering = m_machine.GetGlobal("g_rendering");
-    if (rendering.m_type == GM_INT && rendering.m_int == 1) {
-        m_console.Log("Exception occurred during rendering");
-        m_console.Log("Render bugs will most likely crash the game");
-        if (m_onRenderException) m_onRenderException(m_console);
-    }
     if (m_stoppedThread == 0) BeginSession();
     std::vector<gmDebugFrame> frames;
     gmDebugFrames(t, &frames);
