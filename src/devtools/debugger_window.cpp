@@ -271,9 +271,18 @@ void GrabDebuggerBackdrop() {
         w.backdrop = Texture::CreateEmpty(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     if (!w.backdrop || w.backdrop->m_glId == 0) return;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glReadBuffer(GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_FRONT);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // Some drivers (Mesa's software rasteriser under X) give a black front
+    // buffer; there the back buffer still holds the last frame, as nothing
+    // of this one is drawn yet.
+    bool black = true;
+    for (size_t i = 0; black && i < pixels.size(); i += 4) black = (pixels[i] | pixels[i + 1] | pixels[i + 2]) == 0;
+    if (black) {
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
     glReadBuffer(GL_BACK);
     w.backdrop->UpdateSubImage(pixels.data(), width, height, 0, 0);
 }

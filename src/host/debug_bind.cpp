@@ -2,7 +2,6 @@
 
 #include "host/bindings.h"
 #include "host/virtual_machine.h"
-#include "script/debug_session.h"
 
 namespace velm {
 
@@ -13,13 +12,13 @@ namespace {
 
 // "debug()": the calling thread stops at its next line or call.
 int BreakHere(gmThread* thread) {
-    gmDebugSession::BreakAtNextLine(thread);
+    ScriptDebugger::BreakAtNextLine(thread);
     return GM_OK;
 }
 
 // "Debug.Break()": as the Pause key, the first running thread stops.
 int RequestBreak(gmThread* thread) {
-    if (gmDebugSession::Of(thread->GetMachine()) && g_virtualMachine && g_virtualMachine->m_debugger &&
+    if (g_virtualMachine && g_virtualMachine->m_debugger &&
         g_virtualMachine->m_machine.get() == thread->GetMachine())
         g_virtualMachine->m_debugger->RequestBreak();
     return GM_OK;

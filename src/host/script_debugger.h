@@ -27,6 +27,9 @@ public:
     ScriptDebugger(const ScriptDebugger&) = delete;
     ScriptDebugger& operator=(const ScriptDebugger&) = delete;
 
+    // The script function "debug": the thread stops at its next line or call
+    // when a session is attached to its machine; otherwise nothing.
+    static void BreakAtNextLine(gmThread* thread) { gmDebugSession::BreakAtNextLine(thread); }
     // "Pause" and Debug.Break(): stops the first RUNNING thread.
     void RequestBreak();
     // Once a frame: a pressed Pause breaks, a held thread asked to step runs
