@@ -63,6 +63,13 @@ gmThread* ScriptDebugger::HeldThread() const {
     return t && t->GetState() != GM_THREAD_KILLED ? t : nullptr;
 }
 
+bool ScriptDebugger::FreezesMachine() const {
+    const gmThread* t = HeldThread();
+    if (!t) return IsHolding();
+    return (t->m_debugFlags & GM_DEBUG_STOPPED) || t->GetState() == GM_THREAD_EXCEPTION ||
+           t->GetState() == GM_THREAD_RUNNING;
+}
+
 void ScriptDebugger::RequestBreak() {
     if (m_stoppedThread != 0) {
         m_console.Log("Cannot break while debugger is running");

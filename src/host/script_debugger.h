@@ -35,8 +35,12 @@ public:
     // Once a frame: a pressed Pause breaks, a held thread asked to step runs
     // until it stops again, and the messages of both sides are exchanged.
     void Update(bool pausePressed);
-    // A thread is held: the machine's threads do not run.
+    // A thread is held: the debugger's windows show it.
     bool IsHolding() const { return m_stoppedThread != 0; }
+    // The machine's threads stand still: the held thread is stopped or
+    // failed. A step that made it sleep or block lets them run until it
+    // stops again.
+    bool FreezesMachine() const;
     // The held thread, or null.
     gmThread* HeldThread() const;
 

@@ -141,7 +141,7 @@ void VirtualMachine::Update() {
     double ms = std::trunc(static_cast<double>(m_stepSeconds) * 1000.0);
     int step = (std::isfinite(ms) && ms > 0 && ms < 2147483647.0) ? static_cast<int>(ms) : 0;
     // While the debugger holds a thread every script stands still.
-    if (m_debugger && m_debugger->IsHolding())
+    if (m_debugger && m_debugger->FreezesMachine())
         m_threadCount = m_machine->GetNumThreads();
     else
         m_threadCount = m_machine->Advance(step);

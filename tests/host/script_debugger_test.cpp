@@ -153,6 +153,27 @@ TEST_F(ScriptDebuggerTest, DebugHoldsTheThreadAndStepsAndContinueLetItGo) {
     testing::internal::CaptureStdout();
 }
 
+TEST_F(ScriptDebuggerTest, AStepThatSleepsLetsTheMachineRunUntilItStopsAgain) {
+    WriteMain("global s = 0;\ndebug();\nsleep(0.05);\ns = 1;\n", true);
+    velm::VirtualMachine vm(Register, DebugSettings("DebugMode = 1\n"));
+    vm.Start();
+    velm::ScriptDebugger& debugger = *vm.m_debugger;
+    vm.Update();
+    ASSERT_TRUE(debugger.IsHolding());
+    EXPECT_EQ(debugger.m_line, 3);
+    EXPECT_TRUE(debugger.FreezesMachine());
+    debugger.StepOver();
+    vm.Update();  // the step runs into the sleep
+    ASSERT_TRUE(debugger.IsHolding());
+    EXPECT_EQ(debugger.HeldThread()->GetState(), GM_THREAD_SLEEPING);
+    EXPECT_FALSE(debugger.FreezesMachine());
+    // Machine time goes on (one step a frame) until the thread wakes and stops.
+    for (int i = 0; i < 20 && debugger.m_line != 4; ++i) vm.Update();
+    EXPECT_EQ(debugger.m_line, 4);
+    EXPECT_TRUE(debugger.FreezesMachine());
+    EXPECT_EQ(vm.m_machine->GetGlobal("s").m_int, 0);
+}
+
 TEST_F(ScriptDebuggerTest, PauseStopsARunningThreadAndAnErrorIsHeldUntilKilled) {
     WriteMain("global n = 0;\nthread(function() {\n  while (true) {\n    n = n + 1;\n    yield();\n  }\n});\n",
               true);
