@@ -12,7 +12,11 @@ ScriptDebugger::ScriptDebugger(gmMachine& machine, Console& console) : m_machine
     m_session.Open(&machine, &ScriptDebugger::Receive, &ScriptDebugger::Pull, this);
 }
 
-ScriptDebugger::~ScriptDebugger() { m_session.Close(); }
+ScriptDebugger::~ScriptDebugger() {
+    // A restart or the end while a thread is held ends its session first.
+    if (m_stoppedThread != 0) EndSession();
+    m_session.Close();
+}
 
 void ScriptDebugger::Receive(void* user, const void* data, int size) {
     auto* self = static_cast<ScriptDebugger*>(user);

@@ -7,8 +7,8 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/tool_windows.bash"
 make_data <<'INI'
 [Window]
-WindowWidth = 1024
-WindowHeight = 768
+WindowWidth = 800
+WindowHeight = 600
 Title = velm e2e debugger
 FPS = 60
 [VirtualMachine]
@@ -42,7 +42,11 @@ grep -q 'VM Debug Mode: 1, VM Run Byte-Code: 1' "$WORK/out" || fail "start-up li
 WIN=$(find_window "velm e2e debugger")
 away() { xdotool mousemove --window "$WIN" 100 60; }
 away
-shot
+# The first frame of the session may still be on its way on a loaded machine.
+for _ in $(seq 1 20); do
+  shot
+  [ -n "$(python3 "$FIND_TEXT" "$WORK/shot.ppm" "$FONT" 'Threads Viewer' | cut -f2)" ] && break
+done
 expect_drawn 'Source Code: common/gm/Core.gm' 'Continue' 'Step Into' 'Step Over' 'Step Out' 'Kill Thread' \
   'Call Stack' 'Variables' 'Show Functions' 'Thread Info' 'Threads Viewer' 'g_step = 1;'
 
@@ -70,8 +74,11 @@ line=$LINE
 locate 'Step Over'
 click_at $((LX + 3)) $((LY + 6))
 away
-shot
-frame_line
+for _ in $(seq 1 20); do
+  shot
+  frame_line
+  [ "$LINE" -eq 14 ] || break
+done
 line=$LINE
 [ "$line" -eq 15 ] || fail "Step Over went to line $line, not 15"
 ! grep -q '^after debug' "$WORK/out" || fail "the thread ran on after one step"

@@ -219,6 +219,31 @@ TEST_F(ScriptDebuggerTest, PauseStopsARunningThreadAndAnErrorIsHeldUntilKilled) 
     testing::internal::CaptureStdout();
 }
 
+TEST_F(ScriptDebuggerTest, ASpinningThreadStoppedByTheTimeLimitIsHeldWhereItWas) {
+    WriteMain("global t = 0;\n", true);
+    velm::VirtualMachine vm(Register, DebugSettings("DebugMode = 1\nScriptTimeLimitMs = 40\n"));
+    vm.Start();
+    velm::ScriptDebugger& debugger = *vm.m_debugger;
+    int id = 0;
+    ASSERT_EQ(vm.m_machine->RunText("global t = 0;\nwhile (1) {\n  t = t + 1;\n}\n", &id, false), 0);
+    vm.Update();  // runs until the limit stops it
+    vm.Update();  // the debugger takes it
+    ASSERT_TRUE(debugger.IsHolding());
+    EXPECT_EQ(debugger.m_stoppedThread, id);
+    EXPECT_GE(debugger.m_line, 2);
+    EXPECT_LE(debugger.m_line, 4);
+    gmThread* t = vm.m_machine->LookupThread(id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetState(), GM_THREAD_RUNNING);
+    EXPECT_EQ(vm.m_console.m_text.find("script ran longer than"), std::string::npos) << vm.m_console.m_text;
+    const int count = vm.m_machine->GetGlobal("t").m_int;
+    EXPECT_GT(count, 0);
+    vm.Update();
+    EXPECT_EQ(vm.m_machine->GetGlobal("t").m_int, count);
+    debugger.KillHeld();
+    EXPECT_EQ(vm.m_machine->LookupThread(id), nullptr);
+}
+
 TEST_F(ScriptDebuggerTest, WithDebugModeOffDebugAndBreakDoNothing) {
     WriteMain("global step = 0;\ndebug();\nDebug.Break();\nstep = 1;\nprint(\"ran on\");\n", true);
     velm::VirtualMachine vm(Register, DebugSettings(""));
