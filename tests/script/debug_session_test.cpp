@@ -37,11 +37,12 @@ struct Message {
 
 struct DebugSessionTest : ::testing::Test {
   gmMachine machine;
-  gmDebugSession session;
   std::vector<Message> received;
   std::deque<std::vector<uint8_t>> commands;
   std::vector<uint8_t> pulled;
   std::vector<std::string> printed;
+  // Last: it ends (and says so to Send) before what Send writes to goes.
+  gmDebugSession session;
 
   static void Send(void* a_user, const void* a_data, int a_size) {
     auto* self = static_cast<DebugSessionTest*>(a_user);
