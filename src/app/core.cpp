@@ -19,6 +19,7 @@
 #include "audio/sound_system.h"
 #include "devtools/analytics_window.h"
 #include "devtools/console_window.h"
+#include "devtools/debugger_window.h"
 #include "devtools/settings_panel.h"
 #include "devtools/tool_windows.h"
 #include "gui/imgui.h"
@@ -140,6 +141,19 @@ void Core::Init() {
         // What the run that ends now leaves alive in GL (soak runs compare them).
         if (GlCensusWanted()) std::printf("GL objects before restart: %s\n", DescribeGlCensus(TakeGlCensus()).c_str());
     };
+    // The debugger's keys and recoveries, used only in debug mode.
+    vm->m_pauseKey = [] { return g_input && g_input->DidKeyJustGoDown("PAUSE"); };
+    vm->m_debuggerSessionBegin = GrabDebuggerBackdrop;
+    vm->m_debuggerRenderException = [](Console& console) {
+        g_renderer->HandleErrorDraw();
+        if (!g_imgui) return;
+        if (const std::string* name = g_imgui->OpenWindowName()) {
+            char line[128];
+            std::snprintf(line, sizeof line, "Exception occurred between Imgui::Begin('%s')", name->c_str());
+            console.Log(line);
+            g_imgui->End();
+        }
+    };
     CreateSettingsPanel();
 
     m_fps = settings.window.FrameRate();
@@ -158,6 +172,7 @@ void Core::Init() {
 void Core::Shutdown() {
     DestroySettingsPanel();
     DestroyVirtualMachine();
+    ReleaseDebuggerWindows();
     BaseEntityGroup::Shutdown();
     DestroyImgui();
     DestroyTextureCache();
@@ -189,6 +204,9 @@ void Core::Render() {
     ToolWindowFlags& open = g_toolWindows;
     if (g_virtualMachine) {
         VirtualMachine& vm = *g_virtualMachine;
+        // Over the frozen frame, under the other tool windows.
+        if (vm.m_debugger && vm.m_debugger->IsHolding())
+            DrawDebuggerWindows(*vm.m_debugger, g_input && g_input->DidKeyJustGoDown("PAUSE"));
         if (open.settings) DrawSettingsWindow(&open.settings, vm);
         if (vm.m_console.m_visible) DrawConsoleWindow(&vm.m_console.m_visible, vm);
     }

@@ -133,6 +133,7 @@ Settings::Settings(const ConfigFile& ini) : file(ini.FileName()) {
     virtualMachine.memUsageSoft = read.Count("MemUsageSoft", "VirtualMachine", VirtualMachineSettings::kDefaultSoft);
     virtualMachine.memUsageHard = read.Count("MemUsageHard", "VirtualMachine", VirtualMachineSettings::kDefaultHard);
     virtualMachine.scriptTimeLimitMs = read.Limit("ScriptTimeLimitMs", "VirtualMachine");
+    virtualMachine.debugMode = read.Flag("DebugMode", "VirtualMachine", NonZero);
 }
 
 Settings Settings::Load(const std::string& file) { return Settings(ConfigFile(file)); }

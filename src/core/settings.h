@@ -47,6 +47,9 @@ struct VirtualMachineSettings {
     // "ScriptTimeLimitMs": a script thread that runs longer than this in one
     // go is stopped with a run-time error; 0 (or missing) is no limit.
     int32_t scriptTimeLimitMs = 0;
+    // "DebugMode" non-zero: the machine keeps debug information (error lines
+    // with their source text) and the script debugger can break into threads.
+    bool debugMode = false;
 };
 
 struct Settings {

@@ -132,6 +132,8 @@ public:
     // open ends that one first.
     void Begin(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height);
     void End();
+    // The name of the window between Begin and End, or null outside one.
+    const std::string* OpenWindowName() const { return m_currentWindow ? &m_currentName : nullptr; }
 
     // Items do nothing outside Begin/End and while the window is minimised or
     // locked. A null text prints nothing and takes no line.

@@ -1,9 +1,9 @@
 #pragma once
 class gmMachine;
 namespace velm {
-// The global "debug" and the "Debug" library ("Break"). Both ask the
-// debugger to stop the calling thread; with debug mode off, as the host
-// keeps it, and no debugger attached, they do nothing.
+// The global "debug" (the calling thread stops at its next line) and the
+// "Debug" library ("Break": the first running thread stops, as with Pause).
+// Without a debugger attached, which only debug mode makes, they do nothing.
 void RegisterDebugGlobal(gmMachine* machine);
 void RegisterDebugLibrary(gmMachine* machine);
 }  // namespace velm

@@ -92,7 +92,7 @@ int RunScriptFile(gmMachine* machine, const char* path, bool byteCode, std::stri
         }
         int id = 0;
         // The loader logs its own refusal; the cause names the file.
-        bool ok = machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes), length, &id);
+        bool ok = machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes), length, &id, path);
         if (!ok) Report(path, RefusedLibraryCause(bytes, length), failure);
         delete[] bytes;
         return ok ? id : 0;

@@ -15,8 +15,7 @@ std::atomic<gmMachine*> VirtualMachine::s_interruptible{nullptr};
 
 namespace {
 
-// The host keeps debug mode off and runs the main script as byte code.
-constexpr bool kDebugMode = false;
+// The host runs the main script as byte code; debug mode comes from the settings.
 constexpr bool kRunByteCode = true;
 
 void PrintToStdout(gmMachine*, const char* text) {
@@ -56,6 +55,7 @@ bool VirtualMachine::InterruptRunningScript() {
 VirtualMachine::~VirtualMachine() {
     m_console.Log("Destructing Virtual Machine");
     s_interruptible.store(nullptr);
+    m_debugger.reset();
     m_drawManager.SetNull();
     m_drawFunction = m_clearFunction = nullptr;
     m_machine.reset();
@@ -81,7 +81,8 @@ void VirtualMachine::Start() {
     gc.SetDestructPerIncrement(destructs);
     gc.SetDesiredSoft(soft);
     gc.SetDesiredHard(hard);
-    m_machine->SetDebugMode(kDebugMode);
+    const bool debugMode = m_settings.virtualMachine.debugMode;
+    m_machine->SetDebugMode(debugMode);
     m_machine->SetRunTimeLimit(m_settings.virtualMachine.scriptTimeLimitMs);
     m_runByteCode = kRunByteCode;
     m_stepSeconds = 1.0f / static_cast<float>(fps);
@@ -92,7 +93,7 @@ void VirtualMachine::Start() {
 
     char line[128];
     std::snprintf(line, sizeof line, "Running at %d hz, VM Debug Mode: %d, VM Run Byte-Code: %d", fps,
-                  int(kDebugMode), int(kRunByteCode));
+                  int(debugMode), int(kRunByteCode));
     m_console.Log(line);
     std::snprintf(line, sizeof line, "GC Works Per Increment: %d, GC Destructs Per Increment: %d", work,
                   destructs);
@@ -101,6 +102,12 @@ void VirtualMachine::Start() {
     m_console.Log(line);
 
     if (m_registerLibraries) m_registerLibraries(m_machine.get());
+    // Attached before the main script runs, so that it can break at once.
+    if (debugMode) {
+        m_debugger = std::make_unique<ScriptDebugger>(*m_machine, m_console);
+        m_debugger->m_onSessionBegin = m_debuggerSessionBegin;
+        m_debugger->m_onRenderException = m_debuggerRenderException;
+    }
     m_machine->SetGlobal("g_dt", gmVariable::Float(m_stepSeconds));
     // Written twice a frame: the name is made once (persistent) per machine start.
     m_renderingKey = gmVariable::String(m_machine->AllocPermanantStringObject("g_rendering"));
@@ -130,9 +137,14 @@ void VirtualMachine::Update() {
     if (m_restartKey && m_restartKey()) Restart();
     ReportErrors();
     int64_t start = CounterTicks();
+    if (m_debugger) m_debugger->Update(m_pauseKey && m_pauseKey());
     double ms = std::trunc(static_cast<double>(m_stepSeconds) * 1000.0);
     int step = (std::isfinite(ms) && ms > 0 && ms < 2147483647.0) ? static_cast<int>(ms) : 0;
-    m_threadCount = m_machine->Advance(step);
+    // While the debugger holds a thread every script stands still.
+    if (m_debugger && m_debugger->FreezesMachine())
+        m_threadCount = m_machine->GetNumThreads();
+    else
+        m_threadCount = m_machine->Advance(step);
     m_updateMs = CounterMs(start, CounterTicks());
 }
 
@@ -142,10 +154,12 @@ void VirtualMachine::SetRendering(int value) {
 
 void VirtualMachine::Render() {
     if (m_drawManager.IsNull()) return;
+    // While the debugger holds a thread the frame is only cleared ("Clear").
+    gmFunctionObject* function = (m_debugger && m_debugger->IsHolding()) ? m_clearFunction : m_drawFunction;
     // A draw manager without a "Draw" function draws nothing.
-    if (!m_drawFunction) return;
+    if (!function) return;
     SetRendering(1);
-    m_machine->RunFunction(m_drawFunction, m_drawManager);
+    m_machine->RunFunction(function, m_drawManager);
     SetRendering(0);
 }
 
@@ -164,6 +178,7 @@ void VirtualMachine::Restart() {
     if (m_onRestart) m_onRestart();
     m_drawManager.SetNull();
     m_drawFunction = m_clearFunction = nullptr;
+    m_debugger.reset();
     // A reset machine adjusts its memory limits automatically again; only the
     // first machine runs with the adjustment off.
     m_machine->Reset();

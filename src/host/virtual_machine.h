@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "host/console.h"
+#include "host/script_debugger.h"
 #include "script/machine.h"
 
 namespace velm {
@@ -55,6 +56,13 @@ public:
     // Called on every restart before the machine goes (the GUI forgets its
     // windows; the host knows no GUI).
     void (*m_onRestart)() = nullptr;
+    // Asked once per update, in debug mode only, whether Pause went down.
+    bool (*m_pauseKey)() = nullptr;
+    // Handed to each debugger the host makes (ScriptDebugger's hooks).
+    void (*m_debuggerSessionBegin)() = nullptr;
+    void (*m_debuggerRenderException)(Console& console) = nullptr;
+    // The script debugger: made by each start in debug mode, else null.
+    std::unique_ptr<ScriptDebugger> m_debugger;
     Console m_console;
     // "FPS" and the "VirtualMachine" keys the machine last started with.
     Settings m_settings;

@@ -79,6 +79,8 @@ struct gmDebugHooks {
   // SetRunTimeLimit): true breaks it there, to be resumed at the loop end or
   // call where it stopped, instead of failing it.
   gmDebugHook m_interrupt = nullptr;
+  // Whoever set the hooks (the debug session), for the hooks to find it.
+  void* m_user = nullptr;
 };
 
 // The type whose values "t[] = v" may append to besides tables, and its
@@ -173,8 +175,10 @@ class gmMachine {
               const gmVariable* a_this = nullptr, const char* a_fileName = nullptr);
   // Compiles with the null hooks and keeps nothing; returns the error count.
   int CheckText(const char* a_text);
-  // Loads a "gml0" library and runs its root function at once.
-  bool RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId = nullptr);
+  // Loads a "gml0" library and runs its root function at once. In debug mode
+  // its source block is registered under a_fileName ("unknown" without one).
+  bool RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId = nullptr,
+                  const char* a_fileName = nullptr);
   // A new thread calling a_function with no arguments, run at once. The
   // result of a thread that finishes goes to *a_return.
   gmThread* RunFunction(gmFunctionObject* a_function, const gmVariable& a_this, int* a_threadId = nullptr,

@@ -142,7 +142,7 @@ int gmMachine::CheckText(const char* a_text) {
   return velm::compiler::CheckText(a_text, &log);
 }
 
-bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId) {
+bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId, const char* a_fileName) {
   gmRunLevel level(this);
   if (!level.Entered()) return false;
   gmFunctionObject* root = nullptr;
@@ -155,7 +155,7 @@ bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId
     std::string source;
     try {
       if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
-        uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), nullptr) : 0;
+        uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), a_fileName) : 0;
         root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
       }
     } catch (const gmRunError& e) {
