@@ -258,6 +258,9 @@ void Core::MainLoop() {
         Update(dt);
         Render();
         if (g_imgui) g_imgui->EndFrame();
+        // A SIGINT that came while a script ran, which ended before it met
+        // the interrupt: nothing was spinning, so it ends the engine.
+        if (g_virtualMachine && g_virtualMachine->TakeUnansweredInterrupt()) RequestEnd();
 
         m_frameMs = CounterMs(workStart, CounterTicks());
         m_framesPerSecond = 1000.0f / m_frameMs;

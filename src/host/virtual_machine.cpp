@@ -45,6 +45,10 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const Settin
     s_interruptible.store(m_machine.get());
 }
 
+bool VirtualMachine::TakeUnansweredInterrupt() {
+    return m_machine && m_machine->TakeInterruptRequest();
+}
+
 bool VirtualMachine::InterruptRunningScript() {
     gmMachine* machine = s_interruptible.load(std::memory_order_relaxed);
     if (!machine || !machine->IsExecuting()) return false;

@@ -41,6 +41,10 @@ public:
     // where it stopped); false when no script runs or there is no host.
     // Safe from a signal handler.
     static bool InterruptRunningScript();
+    // An interrupt asked for while a thread ran, which that thread never met
+    // (it ended first): taken back, and true. The host then acts as if no
+    // script had been running.
+    bool TakeUnansweredInterrupt();
 
     float m_updateMs = 0.0f;
     float m_stepSeconds = 0.0f;

@@ -152,6 +152,13 @@ class gmMachine {
     // table is set from the request (ResetLoopDispatch).
     if (const void* const* poll = s_loopTables[1]) m_loopDispatch.store(poll, std::memory_order_relaxed);
   }
+  // Takes back a request that no thread met (those that ran since ended
+  // before a loop end or call): true when there was one.
+  bool TakeInterruptRequest() {
+    const bool pending = m_interruptRequest.exchange(0, std::memory_order_relaxed) != 0;
+    ResetLoopDispatch();
+    return pending;
+  }
   // A thread that runs longer than this in one go (milliseconds from the
   // start of its outermost Execute; 0 off) fails the same way with
   // "script ran longer than <n> ms".

@@ -11,6 +11,6 @@ start_velm
 wait_line '^initialized in'
 win=$(find_window "velm e2e close")
 "$CLOSE_WINDOW" "$win"
-wait_exit 3
+wait_exit 10  # a sanitized build shuts the scene down slowly
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "ok"

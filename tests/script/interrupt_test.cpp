@@ -160,4 +160,34 @@ TEST(Interrupt, ADebuggerMayBreakInsteadAndResumeWhereItStopped) {
   m.GetDebugHooks().m_interrupt = nullptr;
 }
 
+// A request made while a thread runs native code, as a signal may come:
+// the thread ends without passing a loop end or call, so nothing met it. The
+// host takes it back (and acts as if nothing had run); no later thread is
+// stopped by it. A request a spinning thread met is not there to take.
+int AskForInterrupt(gmThread* a_thread) {
+  a_thread->GetMachine()->RequestInterrupt();
+  return GM_OK;
+}
+
+TEST(Interrupt, ARequestNoThreadMetIsTakenBackAndStopsNothingLater) {
+  gmMachine m;
+  const gmFunctionEntry ask[] = {{"Ask", AskForInterrupt, nullptr}};
+  m.AddLibrary(nullptr, ask, 1);
+  ASSERT_EQ(m.RunText("Ask(); global done = 1;"), 0);
+  EXPECT_EQ(m.GetGlobal("done").m_int, 1);
+  EXPECT_TRUE(m.TakeInterruptRequest());
+  EXPECT_FALSE(m.TakeInterruptRequest());
+  ASSERT_EQ(m.RunText("f = function() { return 2; }; global later = f();"), 0);
+  EXPECT_EQ(m.GetGlobal("later").m_int, 2);
+  EXPECT_TRUE(m.GetLog().empty()) << Joined(m);
+
+  {
+    Interrupter interrupter(m);
+    ASSERT_EQ(m.RunText("global x = 1;\nwhile (x) {}\n"), 0);
+  }
+  ASSERT_FALSE(m.GetLog().empty());
+  EXPECT_EQ(m.GetLog().front(), kInterrupted);
+  EXPECT_FALSE(m.TakeInterruptRequest());
+}
+
 }  // namespace
