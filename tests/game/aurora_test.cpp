@@ -1,5 +1,6 @@
 // The aurora: the strip it builds, what Draw sends and leaves behind, the
 // pixels it fills, and the script type's calls with their messages.
+#include "script_fixture.h"
 #include "game/aurora.h"
 
 #include <gtest/gtest.h>
@@ -104,26 +105,9 @@ TEST_F(AuroraTest, NativeBytesAreTheStripWhileItIsItsOwn) {
     EXPECT_EQ(aurora->NativeBytes(), 0u);
 }
 
-class AuroraScript : public ::testing::Test {
+class AuroraScript : public scenery_test::ScriptFixture {
 protected:
-    void SetUp() override {
-        velm_test::ResetState();
-        m = std::make_unique<gmMachine>();
-        gmRegisterStandardLibraries(m.get());
-        RegisterAuroraType(m.get());
-    }
-    void TearDown() override { m.reset(); }
-
-    std::string Run(const std::string& text) {
-        m->RunText(text.c_str());
-        std::string log;
-        for (const std::string& e : m->GetLog()) log += e;
-        m->ClearLog();
-        return log;
-    }
-    gmVariable Global(const char* name) { return m->GetGlobal(name); }
-
-    std::unique_ptr<gmMachine> m;
+    void RegisterTypes(gmMachine* machine) override { RegisterAuroraType(machine); }
 };
 
 const ArgCase kArgCases[] = {
@@ -141,12 +125,7 @@ const ArgCase kArgCases[] = {
 };
 
 TEST_F(AuroraScript, ArgumentChecks) {
-    for (const ArgCase& c : kArgCases) {
-        SetUp();
-        const std::string log = Run(std::string(c.call) + ";\nglobal g_done = 1;");
-        ExpectArgCase(c, log, Global("g_done").m_type == GM_INT);
-        TearDown();
-    }
+    RunArgCases(kArgCases);
 }
 
 TEST_F(AuroraScript, UpdateLeavesTheStripAndTheCollectorCountsIt) {

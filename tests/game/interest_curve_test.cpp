@@ -1,6 +1,7 @@
 // The interest curve: a fresh object per call, calls that run and change
 // nothing, the one argument check, and the object going with its last
 // script reference.
+#include "script_fixture.h"
 #include "game/interest_curve.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +18,9 @@ using namespace velm;
 
 namespace {
 
-class InterestCurveScript : public ::testing::Test {
+class InterestCurveScript : public scenery_test::ScriptFixture {
 protected:
-    void SetUp() override {
-        m = std::make_unique<gmMachine>();
-        gmRegisterStandardLibraries(m.get());
-        RegisterInterestCurveType(m.get());
-    }
-    void TearDown() override { m.reset(); }
-
-    std::string Run(const std::string& text) {
-        m->RunText(text.c_str());
-        std::string log;
-        for (const std::string& e : m->GetLog()) log += e;
-        m->ClearLog();
-        return log;
-    }
-    gmVariable Global(const char* name) { return m->GetGlobal(name); }
-
-    std::unique_ptr<gmMachine> m;
+    void RegisterTypes(gmMachine* machine) override { RegisterInterestCurveType(machine); }
 };
 
 const ArgCase kArgCases[] = {
@@ -52,12 +37,7 @@ const ArgCase kArgCases[] = {
 };
 
 TEST_F(InterestCurveScript, ArgumentChecks) {
-    for (const ArgCase& c : kArgCases) {
-        SetUp();
-        const std::string log = Run(std::string(c.call) + ";\nglobal g_done = 1;");
-        ExpectArgCase(c, log, Global("g_done").m_type == GM_INT);
-        TearDown();
-    }
+    RunArgCases(kArgCases);
 }
 
 TEST_F(InterestCurveScript, EachCallMakesAFreshObjectThatHoldsOneReference) {

@@ -1,5 +1,6 @@
 // The lantern: the box's 24 vertices, how its sides take a texture, the
 // pixels it fills, and the script type's calls with their messages.
+#include "script_fixture.h"
 #include "game/lantern.h"
 
 #include <gtest/gtest.h>
@@ -180,26 +181,9 @@ TEST_F(LanternTest, FrontFaceShowsTheTextureUprightAcrossTheBox) {
     glLoadIdentity();
 }
 
-class LanternScript : public ::testing::Test {
+class LanternScript : public scenery_test::ScriptFixture {
 protected:
-    void SetUp() override {
-        velm_test::ResetState();
-        m = std::make_unique<gmMachine>();
-        gmRegisterStandardLibraries(m.get());
-        RegisterLanternType(m.get());
-    }
-    void TearDown() override { m.reset(); }
-
-    std::string Run(const std::string& text) {
-        m->RunText(text.c_str());
-        std::string log;
-        for (const std::string& e : m->GetLog()) log += e;
-        m->ClearLog();
-        return log;
-    }
-    gmVariable Global(const char* name) { return m->GetGlobal(name); }
-
-    std::unique_ptr<gmMachine> m;
+    void RegisterTypes(gmMachine* machine) override { RegisterLanternType(machine); }
 };
 
 const ArgCase kArgCases[] = {
@@ -216,12 +200,7 @@ const ArgCase kArgCases[] = {
 };
 
 TEST_F(LanternScript, ArgumentChecks) {
-    for (const ArgCase& c : kArgCases) {
-        SetUp();
-        const std::string log = Run(std::string(c.call) + ";\nglobal g_done = 1;");
-        ExpectArgCase(c, log, Global("g_done").m_type == GM_INT);
-        TearDown();
-    }
+    RunArgCases(kArgCases);
 }
 
 TEST_F(LanternScript, UpdateLeavesTheBoxAndTheCollectorCountsIt) {

@@ -2,6 +2,7 @@
 // generator's own sequence), its vertices, the ranges DrawRange draws, the
 // script's star program drawing them into pixels, and the script type's
 // calls with their messages.
+#include "script_fixture.h"
 #include "game/stars.h"
 
 #include <gtest/gtest.h>
@@ -282,27 +283,10 @@ TEST_F(StarsTest, BeginVboEnablesTheTwoArraysAndEndVboClears) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
 }
 
-class StarsScript : public ::testing::Test {
+class StarsScript : public scenery_test::ScriptFixture {
 protected:
-    void SetUp() override {
-        velm_test::ResetState();
-        m = std::make_unique<gmMachine>();
-        gmRegisterStandardLibraries(m.get());
-        RegisterStarsType(m.get());
-    }
-    void TearDown() override { m.reset(); }
-
-    std::string Run(const std::string& text) {
-        const std::string all = "global A = v2(0.0, 0.0); global B = v2(100.0, 50.0);\n" + text;
-        m->RunText(all.c_str());
-        std::string log;
-        for (const std::string& e : m->GetLog()) log += e;
-        m->ClearLog();
-        return log;
-    }
-    gmVariable Global(const char* name) { return m->GetGlobal(name); }
-
-    std::unique_ptr<gmMachine> m;
+    void RegisterTypes(gmMachine* machine) override { RegisterStarsType(machine); }
+    const char* Prelude() const override { return "global A = v2(0.0, 0.0); global B = v2(100.0, 50.0);\n"; }
 };
 
 const ArgCase kArgCases[] = {
@@ -330,12 +314,7 @@ const ArgCase kArgCases[] = {
 };
 
 TEST_F(StarsScript, ArgumentChecks) {
-    for (const ArgCase& c : kArgCases) {
-        SetUp();
-        const std::string log = Run(std::string(c.call) + ";\nglobal g_done = 1;");
-        ExpectArgCase(c, log, Global("g_done").m_type == GM_INT);
-        TearDown();
-    }
+    RunArgCases(kArgCases);
 }
 
 TEST_F(StarsScript, FieldFromTheScriptsSeedAndCountedByTheCollector) {
