@@ -80,6 +80,13 @@ run_piece "$PIECE" --frames 3
 [ "$EXIT_CODE" -eq 1 ] || fail "a piece that does not compile ended with $EXIT_CODE"
 grep -q '^main.gm:2: parse error' "$WORK/out" || fail "the compile error does not say where"
 
+# Debug mode only when asked for.
+grep -q 'VM Debug Mode: 0' "$WORK/out" || fail "a piece ran in debug mode unasked"
+printf 'print("debugged");\n' > "$PIECE/main.gm"
+run_piece "$PIECE" --frames 2 --debug
+[ "$EXIT_CODE" -eq 0 ] || fail "a piece in debug mode ended with $EXIT_CODE"
+grep -q 'VM Debug Mode: 1' "$WORK/out" || fail "--debug did not turn debug mode on"
+
 # A script file as the piece, and the command line refusing what it cannot do.
 printf 'print("single file");\n' > "$WORK/toy.gm"
 run_piece "$WORK/toy.gm" --frames 2
