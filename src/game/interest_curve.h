@@ -5,6 +5,9 @@
 
 namespace velm {
 
-class InterestCurve : public HandledObj<InterestCurve> {};
+class InterestCurve : public HandledObj<InterestCurve> {
+public:
+    void Draw() const {}
+};
 
 }  // namespace velm

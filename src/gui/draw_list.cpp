@@ -12,28 +12,6 @@
 
 namespace velm {
 
-namespace {
-
-// What the font does around its glyphs: the sheet on unit 0, pixel-sharp,
-// and afterwards texturing off and nothing bound there.
-void BindSheet(Texture& sheet) {
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sheet.m_glId);
-    sheet.m_boundUnit = 0;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-}
-
-void UnbindSheet(Texture& sheet) {
-    glDisable(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sheet.m_boundUnit));
-    glBindTexture(GL_TEXTURE_2D, 0);
-    sheet.m_boundUnit = -1;
-}
-
-}  // namespace
-
 void GuiDrawList::SetImmediate(bool immediate) {
     Flush();
     m_immediate = immediate;
@@ -68,11 +46,7 @@ void GuiDrawList::Rect(Vec2 pos, Vec2 size) {
         DrawRect(pos, size);
         return;
     }
-    RunFor(GL_QUADS, false, true);
-    Add(pos.x + size.x, pos.y);
-    Add(pos.x, pos.y);
-    Add(pos.x, pos.y + size.y);
-    Add(pos.x + size.x, pos.y + size.y);
+    RectCorners(pos, size, GL_QUADS, true);
 }
 
 void GuiDrawList::RectWire(Vec2 pos, Vec2 size) {
@@ -81,7 +55,11 @@ void GuiDrawList::RectWire(Vec2 pos, Vec2 size) {
         return;
     }
     // A loop closes on its own first vertex: it joins no other.
-    RunFor(GL_LINE_LOOP, false, false);
+    RectCorners(pos, size, GL_LINE_LOOP, false);
+}
+
+void GuiDrawList::RectCorners(Vec2 pos, Vec2 size, uint32_t primitive, bool joinable) {
+    RunFor(primitive, false, joinable);
     Add(pos.x + size.x, pos.y);
     Add(pos.x, pos.y);
     Add(pos.x, pos.y + size.y);
@@ -161,16 +139,16 @@ void GuiDrawList::Text(const char* text, size_t length, float x, float y, float 
 
 void GuiDrawList::Flush() {
     if (m_runs.empty() && !m_colorPending) return;
-    Texture* sheet = m_font && m_font->m_texture ? m_font->m_texture.Get() : nullptr;
+    Font* sheet = m_font && m_font->m_texture ? m_font : nullptr;
     bool sheetOn = false;
     bool colorSent = false;
     float sent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (const Run& run : m_runs) {
         if (run.textured != sheetOn && sheet) {
             if (run.textured)
-                BindSheet(*sheet);
+                sheet->BindSheet();
             else
-                UnbindSheet(*sheet);
+                sheet->UnbindSheet();
             sheetOn = run.textured;
         }
         if (run.count > 0) {
@@ -189,7 +167,7 @@ void GuiDrawList::Flush() {
         }
         if (run.trail) glTexCoord2f(run.trailU, run.trailV);
     }
-    if (sheetOn) UnbindSheet(*sheet);
+    if (sheetOn) sheet->UnbindSheet();
     // The current colour is the one last set, drawn with or not.
     if (m_colorPending) glColor4f(m_color[0], m_color[1], m_color[2], m_color[3]);
     m_colorPending = false;

@@ -64,6 +64,8 @@ private:
     // The run the next shape of this kind goes into; shapes that GL cannot
     // join in one glBegin/glEnd start a run of their own.
     Run& RunFor(uint32_t primitive, bool textured, bool joinable);
+    // The four corners of a rectangle in the order the primitives draw them.
+    void RectCorners(Vec2 pos, Vec2 size, uint32_t primitive, bool joinable);
     void Add(float x, float y, float u = 0.0f, float v = 0.0f);
 
     bool m_immediate = false;

@@ -28,16 +28,7 @@ Vec2 Font::GetTextDimen(const std::string& text) const {
 
 void Font::Print(const std::string& text, float x, float y) {
     if (!m_texture) return;
-    Texture& sheet = *m_texture;
-    // Unit 0 first: the enable must land on the unit the sheet is bound to.
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sheet.m_glId);
-    sheet.m_boundUnit = 0;
-    // Pixel-sharp glyphs.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
+    BindSheet();
     glBegin(GL_QUADS);
     if (m_uStep > 0.0f && m_vStep > 0.0f) {
         const float w = static_cast<float>(m_charWidth);
@@ -58,7 +49,23 @@ void Font::Print(const std::string& text, float x, float y) {
         }
     }
     glEnd();
+    UnbindSheet();
+}
 
+void Font::BindSheet() {
+    Texture& sheet = *m_texture;
+    // Unit 0 first: the enable must land on the unit the sheet is bound to.
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, sheet.m_glId);
+    sheet.m_boundUnit = 0;
+    // Pixel-sharp glyphs.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void Font::UnbindSheet() {
+    Texture& sheet = *m_texture;
     glDisable(GL_TEXTURE_2D);
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sheet.m_boundUnit));
     glBindTexture(GL_TEXTURE_2D, 0);

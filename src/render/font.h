@@ -23,6 +23,12 @@ public:
     // current colour. Line feeds and tabs draw their own cells.
     void Print(const std::string& text, float x, float y);
 
+    // What Print does around its glyphs (the GUI's draw list batches glyphs
+    // between the two): the sheet on unit 0, pixel-sharp; then texturing off
+    // and nothing bound there. Both need a sheet (m_texture).
+    void BindSheet();
+    void UnbindSheet();
+
     // (bytes x charWidth, charHeight).
     Vec2 GetTextDimen(const std::string& text) const;
 
