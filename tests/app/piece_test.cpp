@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
+
 using velm::FindPiece;
 using velm::Piece;
 
@@ -16,13 +18,8 @@ namespace {
 
 class PieceFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velm_piece_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
-    std::string m_root;
+    TempFolder m_folder{"velm_piece"};
+    const std::string m_root = m_folder.Path();
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
+
 using velm::DataPath;
 using velm::SetDataFallbackFolder;
 
@@ -18,9 +20,6 @@ namespace {
 class DataPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velm_data_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
         ASSERT_NE(getcwd(m_here, sizeof m_here), nullptr);
         for (const char* dir : {"/piece", "/piece/common", "/engine", "/engine/common"})
             mkdir((m_root + dir).c_str(), 0755);
@@ -32,9 +31,9 @@ protected:
     void TearDown() override {
         SetDataFallbackFolder("");
         ASSERT_EQ(chdir(m_here), 0);
-        std::system(("rm -rf '" + m_root + "'").c_str());
     }
-    std::string m_root;
+    TempFolder m_folder{"velm_data"};
+    const std::string m_root = m_folder.Path();
     char m_here[4096] = {};
 };
 

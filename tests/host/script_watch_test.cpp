@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
+
 using velm::ScriptWatch;
 
 namespace {
@@ -17,22 +19,19 @@ namespace {
 class ScriptWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velm_watch_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
         mkdir((m_root + "/lib").c_str(), 0755);
         mkdir((m_root + "/.git").c_str(), 0755);
         Write("main.gm", "print(1);\n");
         Write("lib/util.gm", "global f = 1;\n");
     }
-    void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(m_root + "/" + name) << text; }
     // Each look is due: the clock moves on by the spacing every call.
     bool Look(ScriptWatch& watch) {
         m_now += ScriptWatch::kLookEveryMs;
         return watch.Changed(m_now);
     }
-    std::string m_root;
+    TempFolder m_folder{"velm_watch"};
+    const std::string m_root = m_folder.Path();
     int64_t m_now = 1000;
 };
 
