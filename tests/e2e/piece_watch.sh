@@ -43,4 +43,16 @@ kill -0 "$VELM_PID" 2>/dev/null || fail "velm ended"
 kill -TERM "$VELM_PID"
 wait_exit 10
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+
+# Watched from a start that does not compile: it waits for the fix, no box.
+printf 'global broken = ;\n' > "$PIECE/main.gm"
+(cd "$WORK" && exec "$VELM" "$PIECE" --watch >"$WORK/out" 2>"$WORK/err") &
+VELM_PID=$!
+wait_line '^main.gm:1: parse error'
+sleep 0.5
+kill -0 "$VELM_PID" 2>/dev/null || fail "a watched piece that does not compile ended"
+version 5
+wait_line '^version 5'
+kill -TERM "$VELM_PID"
+wait_exit 10
 echo "ok"
