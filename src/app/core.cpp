@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/data_path.h"
 #include "core/error_box.h"
 #include "core/settings.h"
 #include "app/script_libraries.h"
@@ -25,9 +26,11 @@
 #include "gui/imgui.h"
 #include "host/virtual_machine.h"
 #include "platform/input.h"
+#include "platform/input_recording.h"
 #include "platform/window.h"
 #include "render/gl_census.h"
 #include "render/renderer.h"
+#include "render/screenshot.h"
 #include "render/texture_cache.h"
 
 namespace velm {
@@ -96,7 +99,17 @@ void InstallSignalHandlers() {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// The settings a run starts with: a piece's own main.ini beside its main
+// script, else common/ini/main.ini (the piece's, then the engine's).
+std::string SettingsFile(const LaunchOptions& options) {
+    if (options.piece.empty()) return Settings::kFile;
+    if (access("main.ini", R_OK) == 0) return "main.ini";
+    return DataPath(Settings::kFile);
+}
+
 }  // namespace
+
+Core::Core(LaunchOptions options) : m_options(std::move(options)) {}
 
 Core::~Core() {
     m_gpuGraph.Reset();
@@ -118,8 +131,13 @@ void Core::CreateGraphs() {
 // takes its slot in these two lists.
 void Core::Init() {
     InstallSignalHandlers();
+    if (!ApplyLaunchOptions()) {
+        m_exitStatus = 2;
+        m_running = false;
+        return;
+    }
     // The one read of the settings file at start; every service takes its keys from here.
-    const Settings settings = Settings::Load();
+    const Settings settings = Settings::Load(SettingsFile(m_options));
     CreateWindow(settings);
     // Nothing can draw without the window and GL: say why and stop here.
     auto cannotStart = [this](const std::string& why) {
@@ -132,7 +150,12 @@ void Core::Init() {
     if (!g_renderer->m_failure.empty()) return cannotStart(g_renderer->m_failure);
     CreateTextureCache();
     CreateSoundSystem();
-    CreateInput();
+    if (m_player)
+        CreateInput([player = m_player.get()](InputFrame& frame) { player->Read(frame); });
+    else if (m_recorder)
+        CreateInput(m_recorder->Recording(Input::ReadDevices));
+    else
+        CreateInput();
     CreateImgui();
     VirtualMachine* vm = CreateVirtualMachine(RegisterScriptLibraries, settings, g_renderer->Description());
     vm->m_restartKey = [] { return g_input && g_input->DidKeyJustGoDown("F5"); };
@@ -154,6 +177,21 @@ void Core::Init() {
             g_imgui->End();
         }
     };
+    if (!m_options.pieceScript.empty()) {
+        vm->m_mainScript = m_options.pieceScript;
+        // The OpenGL enumerants by name, from the engine's data.
+        vm->m_preludeScripts = {"common/gm/gl.gm"};
+        vm->m_keepDebugInfo = true;
+        if (m_options.watch) vm->Watch(m_options.piece);
+    }
+    vm->m_forceDebugMode = m_options.debug;
+    vm->m_fixedStepMs = m_options.fixedDtMs;
+    if (m_options.fixedDtMs > 0 && g_imgui) {
+        // GUI animation follows the fixed step too, so a run repeats exactly.
+        g_imgui->SetClock([this] {
+            return static_cast<double>(m_frameCount) * static_cast<double>(m_options.fixedDtMs) / 1000.0;
+        });
+    }
     CreateSettingsPanel();
 
     m_fps = settings.window.FrameRate();
@@ -169,7 +207,52 @@ void Core::Init() {
     m_started = true;
 }
 
+bool Core::ApplyLaunchOptions() {
+    // A run that must end on its own never waits for a person at a box.
+    if (m_options.Headless()) {
+        SetErrorBoxSink([](const std::string& caption, const std::string& text) {
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+            std::fflush(stderr);
+        });
+    }
+    std::string error;
+    if (!m_options.replay.empty()) {
+        m_player = std::make_unique<InputPlayer>();
+        if (!m_player->Load(m_options.replay, &error)) {
+            std::fprintf(stderr, "velm: cannot replay '%s': %s\n", m_options.replay.c_str(), error.c_str());
+            return false;
+        }
+    }
+    if (!m_options.record.empty()) {
+        m_recorder = std::make_unique<InputRecorder>();
+        if (!m_recorder->Open(m_options.record, &error)) {
+            std::fprintf(stderr, "velm: cannot record to '%s': %s\n", m_options.record.c_str(), error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Core::LastFrame() const {
+    if (!m_running || g_endRequested) return true;
+    return m_options.frames > 0 && m_frameCount + 1 >= static_cast<uint64_t>(m_options.frames);
+}
+
+void Core::SaveScreenshot() {
+    const std::string why = SaveBackBufferPng(m_options.screenshot, g_window->m_width, g_window->m_height);
+    if (why.empty()) return;
+    std::fprintf(stderr, "velm: cannot write the screenshot '%s': %s\n", m_options.screenshot.c_str(), why.c_str());
+    m_exitStatus = 1;
+}
+
 void Core::Shutdown() {
+    if (m_recorder) {
+        std::string why;
+        if (!m_recorder->Close(&why)) {
+            std::fprintf(stderr, "velm: '%s': %s\n", m_options.record.c_str(), why.c_str());
+            m_exitStatus = 1;
+        }
+    }
     DestroySettingsPanel();
     DestroyVirtualMachine();
     ReleaseDebuggerWindows();
@@ -236,8 +319,13 @@ void Core::PollEvents() {
     SDL_Event event;
     for (int n = 0; n < kMaxEventsPerFrame && SDL_PollEvent(&event); ++n) {
         if (event.type == SDL_QUIT) m_running = false;
-        g_input->QueueEvent(event);
+        // A replay listens to the recording, not to the devices.
+        InputEvent input;
+        if (m_player || !Input::Translate(event, &input)) continue;
+        if (m_recorder) m_recorder->Event(input);
+        g_input->QueueEvent(input);
     }
+    if (m_player) m_player->QueueEvents(*g_input);
 
     g_input->Update();
 
@@ -246,6 +334,14 @@ void Core::PollEvents() {
 
 void Core::MainLoop() {
     if (g_virtualMachine) g_virtualMachine->Start();
+    // A piece whose main script did not run, and nobody is there to fix it
+    // (a box that waited would have let them): the run ends here, failed.
+    if (g_virtualMachine && !m_options.pieceScript.empty() && g_virtualMachine->m_mainScriptFailed &&
+        !m_options.watch) {
+        m_exitStatus = 1;
+        return;
+    }
+    const bool fixedStep = m_options.fixedDtMs > 0;
     const Uint32 period = static_cast<Uint32>(StepMs(m_fps));
     Uint32 prevTicks = SDL_GetTicks();
     while (m_running && !g_endRequested) {
@@ -254,7 +350,8 @@ void Core::MainLoop() {
 
         PollEvents();
         // Unsigned difference: a wrap of the tick counter still gives a small step.
-        float dt = static_cast<float>(static_cast<Uint32>(frameStart - prevTicks)) / 1000.0f;
+        float dt = fixedStep ? static_cast<float>(m_options.fixedDtMs) / 1000.0f
+                             : static_cast<float>(static_cast<Uint32>(frameStart - prevTicks)) / 1000.0f;
         Update(dt);
         Render();
         if (g_imgui) g_imgui->EndFrame();
@@ -264,6 +361,7 @@ void Core::MainLoop() {
 
         m_frameMs = CounterMs(workStart, CounterTicks());
         m_framesPerSecond = 1000.0f / m_frameMs;
+        if (!m_options.screenshot.empty() && LastFrame()) SaveScreenshot();
         g_window->Present();
 
         // Wait until one period has passed since frameStart: sleep until
@@ -271,7 +369,8 @@ void Core::MainLoop() {
         // scheduler tick and the period must hold to the millisecond.
         Uint32 now = SDL_GetTicks();
         Uint32 elapsed = now - frameStart;
-        if (elapsed < period) {
+        // A fixed step runs frames back to back: time is the frame count's.
+        if (!fixedStep && elapsed < period) {
             const Uint32 wait = period - elapsed;
             if (wait > kSpinMs) SDL_Delay(wait - kSpinMs);
             while (SDL_GetTicks() - now < wait) {
@@ -279,6 +378,13 @@ void Core::MainLoop() {
         }
         prevTicks = frameStart;
         ++m_frameCount;
+        if (m_options.frames > 0 && m_frameCount >= static_cast<uint64_t>(m_options.frames)) m_running = false;
+    }
+    // A capture tells by its status whether any script failed, up to the
+    // errors of its last frame.
+    if (m_options.Headless() && g_virtualMachine) {
+        g_virtualMachine->ReportErrors();
+        if (g_virtualMachine->m_scriptErrors > 0) m_exitStatus = 1;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/data_path.h"
 #include "core/path_problem.h"
 
 namespace velm {
@@ -16,7 +17,8 @@ Decoder::~Decoder() {
     if (m_file) sf_close(m_file);
 }
 
-Result Decoder::Open(const std::string& path) {
+Result Decoder::Open(const std::string& asked) {
+    const std::string path = DataPath(asked);
     if (m_file) {
         sf_close(m_file);
         m_file = nullptr;

@@ -7,13 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/data_path.h"
 #include "core/error_box.h"
 #include "core/path_problem.h"
 #include "script/machine.h"
 
 namespace velm {
 
-char* ReadWholeFile(const char* path, size_t* outLength) {
+char* ReadWholeFile(const char* asked, size_t* outLength) {
+    const std::string found = DataPath(asked);
+    const char* path = found.c_str();
     // A folder opens on some systems but has no length to read.
     struct stat info;
     if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
@@ -64,6 +67,13 @@ void Report(const char* path, const std::string& cause, std::string* failure) {
 }
 
 }  // namespace
+
+std::string CompileErrorAt(const std::string& path, const std::string& entry) {
+    int line = 0, consumed = 0;
+    if (std::sscanf(entry.c_str(), "error (%d) %n", &line, &consumed) == 1 && consumed > 0)
+        return path + ":" + std::to_string(line) + ": " + entry.substr(size_t(consumed));
+    return path + ": " + entry;
+}
 
 int RunScriptFile(gmMachine* machine, const char* path, bool byteCode, std::string* failure) {
     if (byteCode) {

@@ -85,11 +85,12 @@ void VirtualMachine::Start() {
     gc.SetDestructPerIncrement(destructs);
     gc.SetDesiredSoft(soft);
     gc.SetDesiredHard(hard);
-    const bool debugMode = m_settings.virtualMachine.debugMode;
+    const bool debugMode = m_settings.virtualMachine.debugMode || m_forceDebugMode;
     m_machine->SetDebugMode(debugMode);
+    m_machine->SetKeepDebugInfo(m_keepDebugInfo);
     m_machine->SetRunTimeLimit(m_settings.virtualMachine.scriptTimeLimitMs);
     m_runByteCode = kRunByteCode;
-    m_stepSeconds = 1.0f / static_cast<float>(fps);
+    m_stepSeconds = m_fixedStepMs > 0 ? static_cast<float>(m_fixedStepMs) / 1000.0f : 1.0f / static_cast<float>(fps);
 
     // Values that could not be used say so before the lines that show what is used.
     for (const std::string& problem : m_settings.ProblemsIn("Window", "FPS")) m_console.Log(problem.c_str());
@@ -117,11 +118,30 @@ void VirtualMachine::Start() {
     m_renderingKey = gmVariable::String(m_machine->AllocPermanantStringObject("g_rendering"));
     SetRendering(0);
 
+    for (const std::string& prelude : m_preludeScripts) {
+        std::string failure;
+        RunScriptFile(m_machine.get(), prelude.c_str(), m_runByteCode, &failure);
+        if (!failure.empty()) {
+            m_console.Log(failure.c_str());
+            ++m_scriptErrors;
+        }
+    }
     std::string failure;
-    m_mainThreadId = RunScriptFile(m_machine.get(), kMainScript, m_runByteCode, &failure);
+    // A piece's own script is source: its compile errors are told as
+    // "FILE:LINE: message". While watched, a script that does not compile
+    // waits for the next change instead of a box.
+    const bool ownScript = m_mainScript == kMainScript;
+    if (!ownScript && !CheckMainScript() && m_watch)
+        m_mainThreadId = 0;
+    else
+        m_mainThreadId = RunScriptFile(m_machine.get(), m_mainScript.c_str(), m_runByteCode, &failure);
+    m_mainScriptFailed = m_mainThreadId == 0;
     // Without its main script the window stays empty: say which file and why.
-    if (!failure.empty()) m_console.Log(failure.c_str());
-    std::printf("'%s' Main thread: %d\n", kMainScript, m_mainThreadId);
+    if (!failure.empty()) {
+        m_console.Log(failure.c_str());
+        ++m_scriptErrors;
+    }
+    std::printf("'%s' Main thread: %d\n", m_mainScript.c_str(), m_mainThreadId);
     std::fflush(stdout);
 
     m_drawManager.SetNull();
@@ -138,6 +158,7 @@ void VirtualMachine::Start() {
 }
 
 void VirtualMachine::Update() {
+    if (m_watch && m_watch->Changed(CounterTicks() / (CounterFrequency() / 1000))) ReloadIfCompiles();
     if (m_restartKey && m_restartKey()) Restart();
     ReportErrors();
     int64_t start = CounterTicks();
@@ -170,6 +191,7 @@ void VirtualMachine::Render() {
 void VirtualMachine::ReportErrors() {
     const std::vector<std::string>& log = m_machine->GetLog();
     if (!log.empty()) {
+        ++m_scriptErrors;
         m_console.Log("#############################\n[GM Run-time Error]:");
         for (const std::string& entry : log) m_console.Append(entry.c_str());
         std::fflush(stdout);
@@ -190,6 +212,36 @@ void VirtualMachine::Restart() {
     if (!m_settings.file.empty()) m_settings = Settings::Load(m_settings.file);
     Start();
     m_console.Log("Restarting Virtual Machine complete!");
+}
+
+void VirtualMachine::Watch(const std::string& folder) {
+    m_watch = std::make_unique<ScriptWatch>(folder);
+}
+
+bool VirtualMachine::CheckMainScript() {
+    char* text = ReadWholeFile(m_mainScript.c_str());
+    // A script that cannot be read: running it says why.
+    if (!text) return true;
+    // Errors already logged are not the compiler's: they go out first.
+    ReportErrors();
+    const int errors = m_machine->CheckText(text);
+    delete[] text;
+    if (errors == 0) return true;
+    m_console.Log("#############################\n[GM Compile Error]:");
+    for (const std::string& entry : m_machine->GetLog()) m_console.Append(CompileErrorAt(m_mainScript, entry).c_str());
+    m_machine->ClearLog();
+    ++m_scriptErrors;
+    return false;
+}
+
+bool VirtualMachine::ReloadIfCompiles() {
+    if (!CheckMainScript()) {
+        m_console.Log("The piece's scripts changed but do not compile: the running scripts go on");
+        return false;
+    }
+    m_console.Log("The piece's scripts changed: reloading");
+    Restart();
+    return true;
 }
 
 VirtualMachine* CreateVirtualMachine(VirtualMachine::RegisterLibraries registerLibraries, const Settings& settings,

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "host/console.h"
 #include "host/script_debugger.h"
+#include "host/script_watch.h"
 #include "script/machine.h"
 
 namespace velm {
@@ -74,8 +76,36 @@ public:
     // Path of the main script, relative to the working directory.
     static constexpr const char* kMainScript = "common/gm/Core.gm";
 
+    // A piece runs its own main script (source), may run scripts before it,
+    // keeps its functions' debug information so errors name file and line,
+    // and may ask for debug mode whatever the settings say.
+    std::string m_mainScript = kMainScript;
+    std::vector<std::string> m_preludeScripts;
+    bool m_keepDebugInfo = false;
+    bool m_forceDebugMode = false;
+    // Every update advances the machine by exactly this many ms (0: one
+    // frame period at the settings' rate); g_dt follows it.
+    int32_t m_fixedStepMs = 0;
+    // Set by Start when the main script did not run (missing, or a compile
+    // error nobody fixed).
+    bool m_mainScriptFailed = false;
+    // Script errors reported since the host was made: run-time errors,
+    // compile errors and a main script that could not run.
+    int32_t m_scriptErrors = 0;
+
+    // Hot reload: from now on a change to a .gm file under `folder` restarts
+    // the machine as F5 does once the main script compiles; until it does,
+    // the running machine goes on and the console says what is wrong.
+    void Watch(const std::string& folder);
+    // The reload itself; false when the main script does not compile.
+    bool ReloadIfCompiles();
+
 private:
     RegisterLibraries m_registerLibraries;
+    std::unique_ptr<ScriptWatch> m_watch;
+    // The main script's compile errors as "FILE:LINE: message" console
+    // lines; false when there were any.
+    bool CheckMainScript();
     // The machine a signal handler may interrupt: set while the host lives.
     static std::atomic<gmMachine*> s_interruptible;
     gmVariable m_renderingKey = gmVariable::Null();  // the global "g_rendering"

@@ -57,6 +57,10 @@ bool IsKeyEvent(const InputEvent& e) {
 
 Input::Input() : Input(ReadDevices) {}
 
+void Input::ReadDevices(InputFrame& frame) {
+    velm::ReadDevices(frame);
+}
+
 Input::Input(Reader reader) : m_reader(std::move(reader)) {
     FillKeyNames(m_keyNames);
     Update();
@@ -97,6 +101,11 @@ void Input::Update() {
 
 void Input::QueueEvent(const SDL_Event& event) {
     InputEvent e;
+    if (Translate(event, &e)) QueueEvent(e);
+}
+
+bool Input::Translate(const SDL_Event& event, InputEvent* out) {
+    InputEvent& e = *out;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -113,9 +122,9 @@ void Input::QueueEvent(const SDL_Event& event) {
         e.code = event.button.button;
         break;
     default:
-        return;
+        return false;
     }
-    QueueEvent(e);
+    return true;
 }
 
 void Input::QueueEvent(const InputEvent& event) {
@@ -218,8 +227,8 @@ bool Input::DidMouseJustGoUp(int button) const {
     return !ButtonBit(NewestButtons(), button) && ButtonBit(PreviousButtons(), button);
 }
 
-Input* CreateInput() {
-    if (!g_input) g_input = new Input();
+Input* CreateInput(Input::Reader reader) {
+    if (!g_input) g_input = reader ? new Input(std::move(reader)) : new Input();
     return g_input;
 }
 

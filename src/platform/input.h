@@ -55,6 +55,10 @@ public:
     // and 5 are the wheel). Other events mean nothing here.
     void QueueEvent(const SDL_Event& event);
     void QueueEvent(const InputEvent& event);
+    // What an SDL event means here; false for events that mean nothing.
+    static bool Translate(const SDL_Event& event, InputEvent* out);
+    // The reader of the real devices (SDL's key, mouse and window state).
+    static void ReadDevices(InputFrame& frame);
     // Events still waiting for an update.
     size_t QueuedEvents() const { return m_queue.size(); }
 
@@ -100,7 +104,8 @@ private:
 };
 
 extern Input* g_input;
-Input* CreateInput();
+// With a reader, input comes from it instead of the devices (a replay).
+Input* CreateInput(Input::Reader reader = nullptr);
 void DestroyInput();
 
 }  // namespace velm

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/data_path.h"
+
 namespace velm {
 
 void BuildIconMask(const uint8_t* pixels, int bytesPerPixel, long dataSize, uint8_t mask[kIconPixels / 8]) {
@@ -19,7 +21,7 @@ void BuildIconMask(const uint8_t* pixels, int bytesPerPixel, long dataSize, uint
 }
 
 void SetWindowIcon(const char* path) {
-    SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+    SDL_RWops* rw = SDL_RWFromFile(DataPath(path).c_str(), "rb");
     if (!rw) return;
     SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
     if (!icon) return;

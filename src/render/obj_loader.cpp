@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/data_path.h"
 #include "core/path_problem.h"
 #include "render/gl.h"
 
@@ -160,7 +161,8 @@ VertexLayout* NewMeshLayout() {
                              {VertexAttrib::kTexCoord0, kAttribFloat, 2, stride, 24}});
 }
 
-Vbo* LoadObj(const std::string& path, bool swapYZ, bool flatNormals, std::string* why) {
+Vbo* LoadObj(const std::string& asked, bool swapYZ, bool flatNormals, std::string* why) {
+    const std::string path = DataPath(asked);
     auto fail = [why](const std::string& cause) -> Vbo* {
         if (why) *why = cause;
         return nullptr;

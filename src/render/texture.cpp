@@ -2,6 +2,7 @@
 
 #include <IL/il.h>
 
+#include "core/data_path.h"
 #include "host/virtual_machine.h"
 #include "render/gl.h"
 #include "render/texture_cache.h"
@@ -64,7 +65,7 @@ void Texture::LoadFromFile(const std::string& path) {
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const bool loaded = ilLoadImage(path.c_str()) == IL_TRUE;
+    const bool loaded = ilLoadImage(DataPath(path).c_str()) == IL_TRUE;
     ilGetError();
 
     // A palette image has no GL counterpart: expand it to the colours it names.

@@ -231,6 +231,11 @@ class gmMachine {
   // ------------------------------------------------------------ debugging
   bool GetDebugMode() const { return m_debugMode; }
   void SetDebugMode(bool a_on) { m_debugMode = a_on; }
+  // Functions compiled from now on keep their debug records (line table,
+  // names, source) outside debug mode too, so run-time errors name the file
+  // and line; the code run is the same.
+  bool GetKeepDebugInfo() const { return m_keepDebugInfo; }
+  void SetKeepDebugInfo(bool a_on) { m_keepDebugInfo = a_on; }
   // Registers a source text (debug mode); returns its id (CRC-32 of the text).
   uint32_t AddSource(const char* a_text, const char* a_fileName);
   // Text and file name of a registered source, or false.
@@ -377,6 +382,7 @@ class gmMachine {
   int64_t m_runStartNs = 0;  // monotonic clock at the outermost Execute
 
   bool m_debugMode = false;
+  bool m_keepDebugInfo = false;
   struct Source {
     uint32_t m_id;
     std::string m_text;

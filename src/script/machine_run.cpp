@@ -109,11 +109,12 @@ gmFunctionObject* gmMachine::CompileToFunction(const char* a_text, const char* a
   gmFunctionObject* root = nullptr;
   try {
     velm::bytecode::CompiledUnit unit;
-    int errors = velm::compiler::CompileText(a_text, m_debugMode, &log, &unit);
+    const bool debugInfo = m_debugMode || m_keepDebugInfo;
+    int errors = velm::compiler::CompileText(a_text, debugInfo, &log, &unit);
     if (a_errors) *a_errors = errors;
     if (errors) return nullptr;
-    uint32_t sourceId = m_debugMode ? AddSource(a_text, a_fileName) : 0;
-    root = gmBuildFunctions(this, unit, m_debugMode, sourceId);
+    uint32_t sourceId = debugInfo ? AddSource(a_text, a_fileName) : 0;
+    root = gmBuildFunctions(this, unit, debugInfo, sourceId);
   } catch (const gmRunError& e) {
     AddLogEntry("%s", e.What());
   } catch (const std::bad_alloc&) {
@@ -155,8 +156,9 @@ bool gmMachine::RunLibrary(const uint8_t* a_data, size_t a_size, int* a_threadId
     std::string source;
     try {
       if (velm::bytecode::LoadLibrary(a_data, a_size, &unit, &source)) {
-        uint32_t sourceId = (m_debugMode && !source.empty()) ? AddSource(source.c_str(), a_fileName) : 0;
-        root = gmBuildFunctions(this, unit, m_debugMode, sourceId, true);
+        const bool debugInfo = m_debugMode || m_keepDebugInfo;
+        uint32_t sourceId = (debugInfo && !source.empty()) ? AddSource(source.c_str(), a_fileName) : 0;
+        root = gmBuildFunctions(this, unit, debugInfo, sourceId, true);
       }
     } catch (const gmRunError& e) {
       AddLogEntry("%s", e.What());
