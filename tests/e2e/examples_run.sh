@@ -1,8 +1,8 @@
 # Every piece under examples/ runs headless for 60 fixed frames: it must end
 # with status 0 (no script error), say nothing about an error or a file it
-# cannot load, leave a picture of its window that is not one flat colour, and
-# write nothing into its own folder. All pieces are tried; each failing one is
-# named with its output.
+# cannot load, leave a picture of its window that is not one flat colour and
+# that differs from the one after half the frames, and write nothing into its
+# own folder. All pieces are tried; each failing one is named with its output.
 source "$(dirname "$0")/lib.bash"
 PNG_COLOURS="$REPO/tests/e2e/png_colours.py"
 
@@ -35,10 +35,19 @@ for main in "$REPO"/examples/*/main.gm; do
   [ -f "$WORK/$name.png" ] || { report "$name" "no screenshot"; continue; }
   stats=$(python3 "$PNG_COLOURS" "$WORK/$name.png")
   case $stats in
-    *" colours=1") report "$name" "the screenshot is one colour ($stats)" ;;
-    *" colours="*) echo "examples/$name: $stats" ;;
-    *) report "$name" "unreadable screenshot: $stats" ;;
+    *" colours=1") report "$name" "the screenshot is one colour ($stats)"; continue ;;
+    *" colours="*) ;;
+    *) report "$name" "unreadable screenshot: $stats"; continue ;;
   esac
+  # It moves by itself: half the frames leave another picture.
+  set +e
+  (cd "$WORK" && timeout 120 "$VELM" "$dir" --frames 30 --fixed-dt 16 --screenshot "$WORK/$name-30.png" \
+     >"$WORK/$name.out" 2>"$WORK/$name.err")
+  code=$?
+  set -e
+  if [ "$code" -ne 0 ]; then report "$name" "ended with status $code after 30 frames"; continue; fi
+  if cmp -s "$WORK/$name.png" "$WORK/$name-30.png"; then report "$name" "frames 30 and 60 look the same"; continue; fi
+  echo "examples/$name: $stats"
 done
 
 [ "$pieces" -gt 0 ] || { echo "FAIL: no examples/*/main.gm found"; exit 1; }
