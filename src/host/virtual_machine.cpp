@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "core/data_path.h"
 #include "host/script_files.h"
 #include "script/lib/table_writer.h"
 
@@ -39,6 +40,8 @@ VirtualMachine::VirtualMachine(RegisterLibraries registerLibraries, const Settin
     m_machine->GetHooks().m_runScriptFile = [](gmMachine* machine, const char* path) {
         return RunScriptFile(machine, path, g_virtualMachine ? g_virtualMachine->m_runByteCode : true);
     };
+    // A piece reads what it does not have from the engine's data.
+    m_machine->GetHooks().m_findFileToRead = [](std::string& path) { path = DataPath(path); };
     m_machine->GetHooks().m_saveTableToFile = [](gmMachine* machine, gmTableObject* table, const char* path) {
         return gmSaveTableToFile(machine, table, path) ? 1 : 0;
     };

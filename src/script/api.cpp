@@ -99,6 +99,10 @@ void gmParamError(gmThread* a_thread, int a_index, int a_type) {
 
 // ---------------------------------------------------------------- machine
 
+void gmFindFileToRead(gmMachine* a_machine, std::string& a_path) {
+  if (auto find = a_machine->GetHooks().m_findFileToRead) find(a_path);
+}
+
 void gmLog(gmMachine* a_machine, const char* a_format, ...) {
   va_list args;
   va_start(args, a_format);

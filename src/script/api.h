@@ -18,7 +18,8 @@
 //   numbers       gmIsNumber, gmToFloat, gmFloatToIntSaturating, gmFloatToIntOrZero
 //   machine       gmLog, gmSetGlobal, gmGetGlobal, gmNewString, gmNewTable,
 //                 gmNewUser, gmAllocMemory, gmFreeMemory, gmWriteBarrier,
-//                 gmMarkVariables, gmRand, gmSrand, gmDisplayText
+//                 gmMarkVariables, gmRand, gmSrand, gmDisplayText,
+//                 gmFindFileToRead
 //   native memory gmHoldNative, gmReleaseNative, gmTraceNative, gmNativeMemory
 #pragma once
 
@@ -390,6 +391,9 @@ size_t gmNativeMemory(gmMachine* a_machine);
 // (x >> 16) & 0x7FFF. A new machine starts at x = 1; Reset keeps x.
 constexpr int GM_RAND_MAX = 32767;
 int gmRand(gmMachine* a_machine);
+// Where the machine's host finds a file a library reads (unchanged when the
+// host sets no lookup).
+void gmFindFileToRead(gmMachine* a_machine, std::string& a_path);
 void gmSrand(gmMachine* a_machine, uint32_t a_seed);
 
 // The embedder's file operations ("DoFile", "SaveTableToFile"): the new

@@ -64,6 +64,9 @@ struct gmEmbedderHooks {
   // and SaveTableToFile gives 0.
   int (*m_runScriptFile)(gmMachine* a_machine, const char* a_path) = nullptr;
   int (*m_saveTableToFile)(gmMachine* a_machine, gmTableObject* a_table, const char* a_path) = nullptr;
+  // Where a file the "system" library reads is found (a host may look in
+  // more than one folder); unset, the path is read as given.
+  void (*m_findFileToRead)(std::string& a_path) = nullptr;
 };
 
 // The debug session's hooks (GetDebugHooks()), called only in debug mode:

@@ -20,6 +20,9 @@ cat > "$PIECE/main.gm" <<'GM'
 global g_own = Texture("img/own.png");
 global g_font = Texture("common/img/font/droid_6x13.png");
 print("own " + g_own.Width() + " engine " + g_font.Width() + " blend " + GL.BLEND);
+// Files the script reads itself are found the same way.
+local f = system.File();
+print("engine file " + f.OpenText("common/ini/main.ini") + " own file " + system.FileExists("main.ini"));
 global g_cam = Cam2d();
 g_cam.InitScreenSpace();
 global g_x = 0.0;
@@ -42,6 +45,7 @@ run_piece() {  # piece, then options; sets EXIT_CODE
 run_piece ../hello --frames 30 --fixed-dt 16 --screenshot first.png
 [ "$EXIT_CODE" -eq 0 ] || fail "a clean piece ended with $EXIT_CODE"
 grep -q '^own 64 engine [1-9][0-9]* blend 3042' "$WORK/out" || fail "the piece's and the engine's data were not both read"
+grep -q '^engine file 1 own file 1' "$WORK/out" || fail "a script's own reads did not fall back to the engine's data"
 grep -qiE 'error|cannot' "$WORK/out" && fail "a clean piece reported an error"
 [ -f "$WORK/elsewhere/first.png" ] || fail "no screenshot where the command was typed"
 stats=$(python3 "$REPO/tests/e2e/png_colours.py" "$WORK/elsewhere/first.png")
@@ -75,6 +79,13 @@ printf 'global a = 1;\nglobal b = ;\n' > "$PIECE/main.gm"
 run_piece "$PIECE" --frames 3
 [ "$EXIT_CODE" -eq 1 ] || fail "a piece that does not compile ended with $EXIT_CODE"
 grep -q '^main.gm:2: parse error' "$WORK/out" || fail "the compile error does not say where"
+
+# Debug mode only when asked for.
+grep -q 'VM Debug Mode: 0' "$WORK/out" || fail "a piece ran in debug mode unasked"
+printf 'print("debugged");\n' > "$PIECE/main.gm"
+run_piece "$PIECE" --frames 2 --debug
+[ "$EXIT_CODE" -eq 0 ] || fail "a piece in debug mode ended with $EXIT_CODE"
+grep -q 'VM Debug Mode: 1' "$WORK/out" || fail "--debug did not turn debug mode on"
 
 # A script file as the piece, and the command line refusing what it cannot do.
 printf 'print("single file");\n' > "$WORK/toy.gm"

@@ -34,8 +34,10 @@ bool IsDirectory(const std::string& a_path) {
   return stat(a_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens a file for reading; a folder does not count as one (Linux opens them).
-FILE* OpenForReading(const std::string& a_path, const char* a_mode) {
+// Opens a file for reading, where the machine's host finds it; a folder
+// does not count as one (Linux opens them).
+FILE* OpenForReading(gmThread* a_thread, std::string a_path, const char* a_mode) {
+  gmFindFileToRead(a_thread->GetMachine(), a_path);
   FILE* f = std::fopen(a_path.c_str(), a_mode);
   if (!f) return nullptr;
   struct stat st;
@@ -172,7 +174,7 @@ int Sys_File(gmThread* a_thread) {
 int Sys_FileExists(gmThread* a_thread) {
   const char* path;
   if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &path)) return GM_EXCEPTION;
-  FILE* f = OpenForReading(NativePath(path), "rb");
+  FILE* f = OpenForReading(a_thread, NativePath(path), "rb");
   if (f) std::fclose(f);
   a_thread->PushInt(f ? 1 : 0);
   return GM_OK;
@@ -228,7 +230,7 @@ int Sys_FileInfo(gmThread* a_thread) {
   const char* name;
   if (!gmCheckNumParams(a_thread, 1) || !gmCheckString(a_thread, 0, &name)) return GM_EXCEPTION;
   const std::string path = NativePath(name);
-  FILE* f = OpenForReading(path, "rb");
+  FILE* f = OpenForReading(a_thread, path, "rb");
   if (!f) return GM_OK;  // null
   struct stat st;
   const bool ok = fstat(fileno(f), &st) == 0;
@@ -375,7 +377,7 @@ int OpenFile(gmThread* a_thread, bool a_text) {
   file->Close();
   const std::string path = NativePath(name);
   if (read) {
-    file->m_fp = OpenForReading(path, a_text ? "r" : "rb");
+    file->m_fp = OpenForReading(a_thread, path, a_text ? "r" : "rb");
   } else {
     file->m_fp = std::fopen(path.c_str(), a_text ? "w" : "wb");
   }
