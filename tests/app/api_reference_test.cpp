@@ -171,7 +171,8 @@ Registered ReadRegistered() {
             if (id >= bare.GetTypes().Count()) reg.libraryMemberTypes.insert(type);
         }
     }
-    for (const Particles2d::Property& p : Particles2d::Properties()) reg.keys.insert(std::string("Particles2d.") + p.name);
+    for (const Particles2d::Property& p : Particles2d::Properties())
+        reg.keys.insert(std::string("Particles2d.") + p.name);
     return reg;
 }
 
@@ -217,9 +218,10 @@ TEST(ApiReference, HeadingsReadAsTheirKinds) {
 
 TEST(ApiReference, FencedBlocksAndOtherLinesAreNotEntries) {
     Reference ref;
-    ParseReference("# Title\n## Global functions\n### print(...)\ntext\n```gm\n### notAnEntry()\n```\n"
-                   "#### deeper()\n### Gfx.Clear()\r\n###\tbad\n",
-                   "x.md", &ref);
+    ParseReference(
+        "# Title\n## Global functions\n### print(...)\ntext\n```gm\n### notAnEntry()\n```\n"
+        "#### deeper()\n### Gfx.Clear()\r\n###\tbad\n",
+        "x.md", &ref);
     EXPECT_EQ(ref.keys, (std::map<std::string, int>{{"print()", 1}, {"Gfx.Clear()", 1}}));
     EXPECT_TRUE(ref.unreadable.empty());
     ParseReference("### print(...)\n### what is this\n", "y.md", &ref);
@@ -296,7 +298,8 @@ const std::map<std::string, std::string> kMemberProbes = {
 
 // Whether reading the member from a probe value gives anything but null.
 bool MemberReads(gmMachine& machine, const std::string& type, const std::string& member) {
-    const std::string text = kMemberProbes.at(type) + " global probeType = typeName(o); global probeValue = o." + member + ";";
+    const std::string text =
+        kMemberProbes.at(type) + " global probeType = typeName(o); global probeValue = o." + member + ";";
     machine.SetGlobal("probeType", gmVariable::Null());
     machine.SetGlobal("probeValue", gmVariable::Null());
     if (machine.RunText(text.c_str()) != 0) return false;
@@ -330,11 +333,12 @@ TEST(ApiReference, MemberProbesTellRealMembersFromOthers) {
     gmMachine machine;
     RegisterScriptLibraries(&machine);
     const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-        {"file", "SEEK_END", true},    {"file", "SEEK_ALL", false},    {"fileFind", "filename", true},
-        {"fileFind", "name", false},   {"fileInfo", "size", true},     {"fileInfo", "bogus", false},
-        {"v2", "y", true},             {"v2", "w", false},             {"v3", "z", true},
+        {"file", "SEEK_END", true},  {"file", "SEEK_ALL", false}, {"fileFind", "filename", true},
+        {"fileFind", "name", false}, {"fileInfo", "size", true},  {"fileInfo", "bogus", false},
+        {"v2", "y", true},           {"v2", "w", false},          {"v3", "z", true},
     };
-    for (const auto& [type, member, reads] : cases) EXPECT_EQ(MemberReads(machine, type, member), reads) << type << "." << member;
+    for (const auto& [type, member, reads] : cases)
+        EXPECT_EQ(MemberReads(machine, type, member), reads) << type << "." << member;
     machine.ClearLog();
 }
 
