@@ -32,6 +32,7 @@ const char* const kReferenceFiles[] = {"docs/api.md", "docs/api_engine.md"};
 //   "Lib.Name()"         a function of a library table
 //   "Type:Method()"      a method of a type
 //   "Owner.member"       a data member of a type or a library's other entry
+//   "name"               a global that is neither a function nor a table
 //   "Type operator op"   an operator of a type
 // An empty key means the heading could not be read.
 std::string HeadingKey(const std::string& heading) {
@@ -60,7 +61,7 @@ std::string HeadingKey(const std::string& heading) {
     }
     if (!second.empty()) return "";
     const size_t dot = first.find('.');
-    if (dot == std::string::npos) return "";
+    if (dot == std::string::npos) return isName(first) ? first : "";
     const std::string owner = first.substr(0, dot), name = first.substr(dot + 1);
     return isName(owner) && isName(name) ? first : "";
 }
@@ -149,7 +150,7 @@ Registered ReadRegistered() {
                 reg.keys.insert(name + "." + entry + (v.m_type == GM_FUNCTION ? "()" : ""));
             });
         } else {
-            reg.keys.insert("global " + name + " of type " + types.TypeName(value.m_type));
+            reg.keys.insert(name);
         }
     });
 
@@ -204,13 +205,14 @@ TEST(ApiReference, HeadingsReadAsTheirKinds) {
         {"threadKill(id = current)", "threadKill()"},
         {"Gfx.DrawQuad(a, b, c, d, color = (1, 1, 1))", "Gfx.DrawQuad()"},
         // Not entries.
-        {"print", ""},
+        {"GL_ONE", "GL_ONE"},
         {"print(x) and more", ""},
         {"Gfx.DrawRect(pos", ""},
         {"Gfx..DrawRect()", ""},
         {"Type:Method", ""},
         {"string operator", ""},
         {"1abc()", ""},
+        {"GL-ONE", ""},
         {"Some words here", ""},
     };
     for (const auto& [heading, key] : cases) EXPECT_EQ(HeadingKey(heading), key) << heading;
