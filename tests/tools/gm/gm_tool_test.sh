@@ -14,6 +14,7 @@ printf 'y = 2;\n' >ok2.gm
 printf 'x = 1;\ny = ;\nz = 3;\n' >syntax.gm
 printf 'a = 1;\n\n\n\nb = (;\n' >syntax5.gm
 printf 'for (i = 0; i < 2; i += 1) {\n}\ncontinue;\n' >codegen.gm
+printf 'continue;\nx = 1;\nbreak;\n' >two.gm
 printf 'global f = function(t) {\n  return t.x + 1;\n};\nglobal g = function() {\n  return f(null);\n};\nprint("start");\ng();\nprint("not reached");\n' >runtime.gm
 printf 'gml0 not a library' >broken.lib
 mkdir folder.gm
@@ -48,6 +49,8 @@ run_case "check: several clean files" 0 "" "$gm" check ok.gm ok2.gm runtime.gm
 run_case "check: a parse error names file and line" 1 "syntax.gm:2: parse error$nl" "$gm" check syntax.gm
 run_case "check: a later line" 1 "syntax5.gm:5: parse error$nl" "$gm" check syntax5.gm
 run_case "check: a code generation error" 1 "codegen.gm:3: illegal continue statement$nl" "$gm" check codegen.gm
+run_case "check: each error of a file on its own line" 1 \
+  "two.gm:1: illegal continue statement${nl}two.gm:3: illegal break statement$nl" "$gm" check two.gm
 run_case "check: every file is checked, in order" 1 \
   "syntax.gm:2: parse error${nl}codegen.gm:3: illegal continue statement$nl" \
   "$gm" check syntax.gm ok.gm codegen.gm
