@@ -93,10 +93,10 @@ int RunScript(const std::vector<std::string>& a_args) {
   }
 
   gmMachine machine;
-  // Debug mode keeps each function's name, line table and source, so errors
-  // name their lines and the call stack its functions. No debugger hooks are
-  // set here: what changes besides is only that code runs unfused.
-  if (debug) machine.SetDebugMode(true);
+  // Each function keeps its name, line table and source, so errors name
+  // their lines and the call stack its functions; the machine stays out of
+  // debug mode and runs the same code.
+  if (debug) machine.SetKeepDebugInfo(true);
   // A lower limit on string length lets tests reach "string too long" cheaply.
   if (maxString > 0) machine.GetHeap().SetMaxStringLength(size_t(maxString));
   machine.GetHooks().m_print = PrintLine;
