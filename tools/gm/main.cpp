@@ -1,5 +1,6 @@
 // gm: command-line tool for scripts. build, dis and check work on the
-// compiler and the "gml0" format alone; run needs the machine.
+// compiler and the "gml0" format alone; run needs the machine. check writes
+// "FILE:LINE: message", the form editors and build logs link to the line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "script/bytecode/disasm.h"
 #include "script/bytecode/gml0.h"
+#include "script/compiler/compile_log.h"
 #include "script/compiler/unit.h"
 #include "tools/gm/files.h"
 #include "tools/gm/run.h"
@@ -22,10 +24,10 @@ constexpr int kExitUsage = 2;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n"
+               "usage: gm run [-g] [--step-ms N] [--max-ms N] [--max-string N] FILE\n"
                "       gm build [-g] SOURCE -o OUT\n"
                "       gm dis FILE\n"
-               "       gm check FILE\n");
+               "       gm check FILE...\n");
   return kExitUsage;
 }
 
@@ -52,18 +54,46 @@ bool LoadBytes(const std::string& bytes, CompiledUnit* unit) {
   return false;
 }
 
-int Check(const std::vector<std::string>& args) {
-  if (args.size() != 1) return Usage();
+// One file's compile errors as "FILE:LINE: message"; a library that does not
+// load gets "FILE: message". Returns the exit code for that file alone.
+int CheckFile(const std::string& path) {
   std::string text;
-  if (!ReadFile(args[0], &text)) return kExitUsage;
+  if (!ReadFile(path, &text)) return kExitUsage;
   if (IsLibrary(text)) {
     CompiledUnit unit;
-    return LoadBytes(text, &unit) ? kExitOk : kExitErrors;
+    if (velm::bytecode::LoadLibrary(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &unit, nullptr)) {
+      return kExitOk;
+    }
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), velm::bytecode::kLibraryLoadError);
+    return kExitErrors;
   }
   VectorLog log;
   const int errors = velm::compiler::CheckText(text, &log);
-  PrintLog(log);
+  for (const std::string& entry : log.lines) {
+    int line = 0;
+    std::string message;
+    if (velm::compiler::SplitErrorLine(entry, &line, &message)) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, message.c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), entry.c_str());
+    }
+  }
   return errors == 0 ? kExitOk : kExitErrors;
+}
+
+// Every file is checked, whatever the earlier ones gave: a file that cannot
+// be read outweighs compile errors in the exit code.
+int Check(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage();
+  int result = kExitOk;
+  for (const std::string& path : args) {
+    if (path.size() > 1 && path[0] == '-') return Usage();
+  }
+  for (const std::string& path : args) {
+    const int code = CheckFile(path);
+    if (code == kExitUsage || (code == kExitErrors && result == kExitOk)) result = code;
+  }
+  return result;
 }
 
 int Dis(const std::vector<std::string>& args) {

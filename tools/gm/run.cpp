@@ -43,7 +43,8 @@ int RunScriptFile(gmMachine* a_machine, const char* a_path) {
   if (!ReadWholeFile(a_path, &bytes, &error)) return 0;
   int id = 0;
   if (bytes.compare(0, 4, "gml0") == 0) {
-    return a_machine->RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &id) ? id : 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    return a_machine->RunLibrary(data, bytes.size(), &id, a_path) ? id : 0;
   }
   return a_machine->RunText(bytes.c_str(), &id, true, nullptr, a_path) == 0 ? id : 0;
 }
@@ -62,10 +63,13 @@ int RunScript(const std::vector<std::string>& a_args) {
   int stepMs = 16;
   int maxMs = 60000;
   int maxString = 0;  // 0: the machine's own limit
+  bool debug = false;
   std::string file;
   for (size_t i = 0; i < a_args.size(); ++i) {
     const std::string& a = a_args[i];
-    if ((a == "--step-ms" || a == "--max-ms" || a == "--max-string") && i + 1 < a_args.size()) {
+    if (a == "-g") {
+      debug = true;
+    } else if ((a == "--step-ms" || a == "--max-ms" || a == "--max-string") && i + 1 < a_args.size()) {
       int* value = a == "--step-ms" ? &stepMs : (a == "--max-ms" ? &maxMs : &maxString);
       if (!ParseCount(a_args[++i], value)) {
         std::fprintf(stderr, "gm run: %s needs a positive number\n", a.c_str());
@@ -74,12 +78,12 @@ int RunScript(const std::vector<std::string>& a_args) {
     } else if (file.empty() && !a.empty() && a[0] != '-') {
       file = a;
     } else {
-      std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
+      std::fprintf(stderr, "usage: gm run [-g] [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
       return 2;
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: gm run [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
+    std::fprintf(stderr, "usage: gm run [-g] [--step-ms N] [--max-ms N] [--max-string N] FILE\n");
     return 2;
   }
   std::string bytes, error;
@@ -89,6 +93,10 @@ int RunScript(const std::vector<std::string>& a_args) {
   }
 
   gmMachine machine;
+  // Each function keeps its name, line table and source, so errors name
+  // their lines and the call stack its functions; the machine stays out of
+  // debug mode and runs the same code.
+  if (debug) machine.SetKeepDebugInfo(true);
   // A lower limit on string length lets tests reach "string too long" cheaply.
   if (maxString > 0) machine.GetHeap().SetMaxStringLength(size_t(maxString));
   machine.GetHooks().m_print = PrintLine;
@@ -100,7 +108,8 @@ int RunScript(const std::vector<std::string>& a_args) {
   FlushLog(machine);
 
   if (bytes.compare(0, 4, "gml0") == 0) {
-    machine.RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // The name goes with a library's source, which only debug mode keeps.
+    machine.RunLibrary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr, file.c_str());
   } else {
     machine.RunText(bytes.c_str(), nullptr, true, nullptr, file.c_str());
   }

@@ -23,6 +23,8 @@ class VectorLog : public CompileLog {
 
 // "error (%d) %s"
 std::string ErrorLine(int line, const std::string& message);
+// The line and message of a text ErrorLine made; false for any other text.
+bool SplitErrorLine(const std::string& text, int* line, std::string* message);
 
 }  // namespace compiler
 }  // namespace velm

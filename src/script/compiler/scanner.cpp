@@ -11,6 +11,21 @@ std::string ErrorLine(int line, const std::string& message) {
   return "error (" + std::to_string(line) + ") " + message;
 }
 
+bool SplitErrorLine(const std::string& text, int* line, std::string* message) {
+  static const char kPrefix[] = "error (";
+  const size_t prefix = sizeof(kPrefix) - 1;
+  if (text.compare(0, prefix, kPrefix) != 0) return false;
+  size_t at = prefix;
+  const size_t digits = at;
+  long value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 1000000000L)
+    value = value * 10 + (text[at++] - '0');
+  if (at == digits || text.compare(at, 2, ") ") != 0) return false;
+  *line = int(value);
+  *message = text.substr(at + 2);
+  return true;
+}
+
 namespace {
 
 const char* const kTokenNames[TK_LAST - TK_KEYWORD_LOCAL] = {
