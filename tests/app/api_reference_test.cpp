@@ -1,7 +1,6 @@
 // docs/api.md against what the engine registers: every global function,
 // library function, method of a type and data member a script can reach has
 // an entry (a "### " heading), and every entry names something registered.
-// docs/api_engine.md, when present, is read as part of the same reference.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -25,7 +24,7 @@ using namespace velm;
 
 namespace {
 
-const char* const kReferenceFiles[] = {"docs/api.md", "docs/api_engine.md"};
+const char* const kReferenceFiles[] = {"docs/api.md"};
 
 // One documented name, in the words both sides are compared in:
 //   "name()"             a global function
@@ -101,7 +100,10 @@ Reference ReadReference() {
     for (const char* name : kReferenceFiles) {
         const std::string path = std::string(VELM_SOURCE_DIR) + "/" + name;
         std::ifstream in(path);
-        if (!in) continue;
+        if (!in) {
+            ADD_FAILURE() << "cannot read " << path;
+            continue;
+        }
         std::stringstream text;
         text << in.rdbuf();
         ref.files.push_back(name);
