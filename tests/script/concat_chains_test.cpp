@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "script/bytecode/function_info.h"
 #include "script/bytecode/opcodes.h"
 #include "script/compiler/unit.h"
 #include "script/function_builder.h"
@@ -195,6 +197,65 @@ TEST(ConcatChains, AHostsOwnStringAddIsCalled) {
     // 100 + 1 for "a" + i, + 1 for that int + "b", + 3 as ints add, + 1 for
     // the int + "c".
     EXPECT_EQ(out.printed, std::vector<std::string>{"106 "}) << (debugMode ? "debug mode" : "fused");
+  }
+}
+
+// A chain entered through a branch at its first word or at a word in its
+// middle, with what the code before the branch left below: the words after
+// the first are the instructions as compiled.
+TEST(ConcatChains, EnteredAtTheStartOrInTheMiddle) {
+  using namespace velm::bytecode;
+  uint32_t halfBits;
+  const float half = 0.5f;
+  std::memcpy(&halfBits, &half, sizeof halfBits);
+  // "p" + local 1 + "q" + local 1 + 0.5, stored in local 2; local 1 = 7.
+  const std::vector<uint32_t> chain = {OP_PUSH_STRING, 1, OP_GET_LOCAL, 1, OP_ADD,        OP_PUSH_STRING, 2,
+                                       OP_ADD,         OP_GET_LOCAL, 1, OP_ADD, OP_PUSH_FLOAT, halfBits, OP_ADD};
+  const std::vector<uint32_t> none;
+  const std::vector<uint32_t> text = {OP_GET_LOCAL, 0};  // "x"
+  const std::vector<uint32_t> int40 = {OP_PUSH_INT, 40};
+  struct Entry {
+    std::vector<uint32_t> before;
+    uint32_t entry;  // word of the chain the branch goes to
+    const char* result;
+  };
+  const Entry entries[] = {
+      {none, 0, "p7q70.500000"},  {text, 2, "x7q70.500000"},  {text, 5, "xq70.500000"},
+      {int40, 5, "40q70.500000"}, {text, 8, "x70.500000"},    {text, 11, "x0.500000"},
+  };
+  for (const Entry& e : entries) {
+    for (const bool debugMode : {false, true}) {
+      SCOPED_TRACE("entered at word " + std::to_string(e.entry) + (debugMode ? ", stored in debug mode" : ", fused"));
+      std::vector<uint32_t> code = {OP_PUSH_STRING, 0, OP_SET_LOCAL, 0, OP_PUSH_INT, 7, OP_SET_LOCAL, 1};
+      code.insert(code.end(), e.before.begin(), e.before.end());
+      const uint32_t start = uint32_t(code.size()) + 2;
+      code.push_back(OP_BRANCH);
+      code.push_back((start + e.entry) * 4);
+      code.insert(code.end(), chain.begin(), chain.end());
+      code.insert(code.end(), {OP_SET_LOCAL, 2, OP_GET_LOCAL, 2, OP_RETURN_VALUE});
+      velm::bytecode::CompiledUnit unit;
+      unit.strings = {"x", "p", "q"};
+      FunctionInfo f;
+      f.root = true;
+      f.code = code;
+      f.numLocals = 3;
+      f.maxStack = 6;
+      unit.functions.push_back(f);
+      gmMachine machine;
+      machine.SetDebugMode(debugMode);
+      gmFunctionObject* root = gmBuildFunctions(&machine, unit, false, 0);
+      ASSERT_NE(root, nullptr);
+      // One run when stored outside debug mode, and only its first word changed.
+      EXPECT_EQ(root->GetCode()[start], debugMode ? uint32_t(OP_PUSH_STRING) : uint32_t(GM_FUSED_CONCAT_STRING));
+      for (uint32_t w = 2; w < chain.size(); ++w) {
+        if (w != 6) EXPECT_EQ(root->GetCode()[start + w], chain[w]) << "word " << w;  // 6: a string, stored by reference
+      }
+      gmVariable result = gmVariable::Null();
+      machine.RunFunction(root, gmVariable::Null(), nullptr, &result);
+      EXPECT_EQ(machine.GetLog(), std::vector<std::string>{});
+      ASSERT_EQ(result.m_type, GM_STRING);
+      EXPECT_STREQ(result.GetStringObject()->GetString(), e.result);
+    }
   }
 }
 
