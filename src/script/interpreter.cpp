@@ -58,16 +58,6 @@ __attribute__((always_inline)) inline gmVariable ReadGlobal(const gmTableObject*
   return ReadGlobalLookup(a_globals, a_name, hint);
 }
 
-// The string add a machine starts with. A chain is made in one piece only
-// while the string type still adds with it: a host may set its own.
-gmOperatorFunction BuiltinStringAdd() {
-  static const gmOperatorFunction s_add = [] {
-    gmMachine probe;
-    return probe.GetTypes().GetNativeOperator(GM_STRING, GM_OP_ADD);
-  }();
-  return s_add;
-}
-
 // A concatenation chain (fused_ops.h) whose first operand is the string
 // a_first: when every other operand is a string, an int or a float and the
 // whole text fits the machine's limit, puts in *a_out the string the adds
@@ -692,13 +682,14 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     DISPATCH();
   }
   // A concatenation chain: made in one piece when its first operand is a
-  // string; otherwise the first operand pushed and the rest as stored.
+  // string and strings still add with the built-in add (a host may set its
+  // own); otherwise the first operand pushed and the rest as stored.
   L_FUSED_CONCAT: {
     const uint32_t* run = ip - 1;
     const gmVariable first = op == GM_FUSED_CONCAT_STRING ? NAME_VALUE(run[1])
                              : op == GM_FUSED_CONCAT_LOCAL ? fp[int(run[1])]
                                                            : ReadGlobal(m_globals, run[1]);
-    if (first.m_type == GM_STRING && m_types.GetNativeOperator(GM_STRING, GM_OP_ADD) == BuiltinStringAdd()) {
+    if (first.m_type == GM_STRING && m_types.GetNativeOperator(GM_STRING, GM_OP_ADD) == gmBuiltinStringAdd()) {
       if (const uint32_t* end = ConcatChain(this, run, fp, first.GetStringObject(), sp)) {
         ++sp;
         ip = end;
