@@ -97,6 +97,33 @@ bool IsLocalConstantOp(const uint32_t* a_run) {
   return push == OP_PUSH_INT1 && gmIsFusableBinary(a_run[GM_RUN_LOCAL_ONE_OP]);
 }
 
+// The words of a concatenation chain starting at a_at, or 0 when none does:
+// a first read, then operand, add pairs while they last (at most
+// GM_RUN_CONCAT_MAX_OPERANDS operands), at least GM_RUN_CONCAT_MIN_ADDS of
+// them, and a string constant among the operands (a chain of reads alone is
+// more often int arithmetic, which its own runs do better). The interpreter
+// walks the chain again with gmIsConcatStep; a chain whose walk would read
+// past the code is left alone.
+uint32_t ConcatChainSize(const uint32_t* a_code, uint32_t a_at, uint32_t a_words) {
+  using namespace velm::bytecode;
+  const uint32_t first = a_code[a_at];
+  if (first != OP_PUSH_STRING && first != OP_GET_LOCAL && first != OP_GET_GLOBAL) return 0;
+  bool constant = first == OP_PUSH_STRING;
+  uint32_t at = a_at + GM_RUN_CONCAT_FIRST_SIZE;
+  uint32_t operands = 1;
+  for (; operands < GM_RUN_CONCAT_MAX_OPERANDS; ++operands) {
+    if (at >= a_words) return 0;
+    if (!gmIsConcatOperand(a_code[at])) break;
+    const uint32_t size = gmConcatOperandSize(a_code[at]);
+    if (at + size >= a_words) return 0;
+    if (!gmIsConcatStep(a_code + at)) break;
+    constant = constant || a_code[at] == OP_PUSH_STRING;
+    at += size + 1;
+  }
+  if (operands < 1 + GM_RUN_CONCAT_MIN_ADDS || !constant) return 0;
+  return at - a_at;
+}
+
 }  // namespace
 
 void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
@@ -116,6 +143,14 @@ void gmFuseCode(uint32_t* a_code, uint32_t a_words) {
       return has(a_op + GM_RUN_SET_LOCAL) && gmIsFusableBinary(at[a_op]) &&
              at[a_op + GM_RUN_SET_AFTER_OP] == OP_SET_LOCAL;
     };
+    if (const uint32_t chain = ConcatChainSize(a_code, i, a_words)) {
+      a_code[i] = op == OP_PUSH_STRING ? GM_FUSED_CONCAT_STRING
+                  : op == OP_GET_LOCAL ? GM_FUSED_CONCAT_LOCAL
+                                       : GM_FUSED_CONCAT_GLOBAL;
+      // Nothing inside is fused: the chain's walk reads its words as compiled.
+      i += chain;
+      continue;
+    }
     if (op == OP_GET_LOCAL && has(GM_RUN_INC_STORE_LOCAL) && at[GM_RUN_AFTER_LOCAL] == OP_PUSH_INT1 &&
         at[GM_RUN_INC_ADD] == OP_ADD && at[GM_RUN_INC_STORE] == OP_SET_LOCAL &&
         at[GM_RUN_INC_STORE_LOCAL] == at[GM_RUN_LOCAL]) {

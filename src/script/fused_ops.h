@@ -77,7 +77,14 @@
   F(INC_LOCAL_LOOP_LOCALS, INC_LOCAL_LOOP_LOCALS)                                \
   /* get_local container, get_local key, getind, an operator on the value */     \
   /* below and the element (s + t[i]) */                                         \
-  F(LOCALS_GETIND_OP,      LOCALS_GETIND_OP)
+  F(LOCALS_GETIND_OP,      LOCALS_GETIND_OP)                                     \
+  /* push_string, get_local or get_global, then two or more operands (the */     \
+  /* reads below), each followed by add: a concatenation chain. When its */      \
+  /* first operand is a string, the one final string is made; one handler */     \
+  /* for the three first reads. */                                              \
+  F(CONCAT_STRING,         CONCAT)                                               \
+  F(CONCAT_LOCAL,          CONCAT)                                               \
+  F(CONCAT_GLOBAL,         CONCAT)
 
 enum gmFusedOp : uint32_t {
   GM_FUSED_BEFORE_FIRST = velm::bytecode::OP_COUNT - 1,  // so that the first run is OP_COUNT
@@ -161,6 +168,30 @@ constexpr uint32_t GM_RUN_NULL_GLOBAL_SIZE = 3;
 constexpr uint32_t GM_RUN_CMP_BRANCH = 1;
 constexpr uint32_t GM_RUN_CMP_TARGET = 2;
 constexpr uint32_t GM_RUN_CMP_SIZE = 3;
+
+// Concatenation chains: the first read (two words), then operand, add pairs.
+// A chain takes at most this many operands; the adds after them run as
+// stored, on the chain's result.
+constexpr uint32_t GM_RUN_CONCAT_FIRST_SIZE = 2;
+constexpr uint32_t GM_RUN_CONCAT_MIN_ADDS = 2;
+constexpr uint32_t GM_RUN_CONCAT_MAX_OPERANDS = 16;
+
+// An instruction that reads one operand of a concatenation chain.
+inline bool gmIsConcatOperand(uint32_t a_op) {
+  using namespace velm::bytecode;
+  return a_op == OP_PUSH_STRING || a_op == OP_GET_LOCAL || a_op == OP_GET_GLOBAL || a_op == OP_PUSH_INT ||
+         a_op == OP_PUSH_INT0 || a_op == OP_PUSH_INT1 || a_op == OP_PUSH_FLOAT;
+}
+inline uint32_t gmConcatOperandSize(uint32_t a_op) {
+  using namespace velm::bytecode;
+  return (a_op == OP_PUSH_INT0 || a_op == OP_PUSH_INT1) ? 1 : 2;
+}
+// Whether an operand, add pair starts at a_at: the one test of both the
+// fusing pass (which has checked that the words it reads exist) and the
+// interpreter walking a chain, so that both find the same end.
+inline bool gmIsConcatStep(const uint32_t* a_at) {
+  return gmIsConcatOperand(a_at[0]) && a_at[gmConcatOperandSize(a_at[0])] == velm::bytecode::OP_ADD;
+}
 
 // The int result of a binary operator for two ints, when it is one of those
 // the fused runs do themselves (division and remainder only for divisors

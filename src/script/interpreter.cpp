@@ -58,6 +58,74 @@ __attribute__((always_inline)) inline gmVariable ReadGlobal(const gmTableObject*
   return ReadGlobalLookup(a_globals, a_name, hint);
 }
 
+// A concatenation chain (fused_ops.h) whose first operand is the string
+// a_first: when every other operand is a string, an int or a float and the
+// whole text fits the machine's limit, puts in *a_out the string the adds
+// one by one end with (same text, same hash, interned the same way) without
+// making the strings between, and returns the word after the chain.
+// Otherwise returns null and nothing is made: the chain runs as stored, with
+// the errors it always had.
+__attribute__((noinline)) const uint32_t* ConcatChain(gmMachine* a_machine, const uint32_t* a_run,
+                                                      const gmVariable* a_fp, const gmStringObject* a_first,
+                                                      gmVariable* a_out) {
+  struct Piece {
+    const char* m_text;
+    int m_length;
+  };
+  Piece pieces[GM_RUN_CONCAT_MAX_OPERANDS];
+  char numbers[GM_RUN_CONCAT_MAX_OPERANDS][GM_CONCAT_BUFFER];
+  size_t total = size_t(a_first->GetLength());
+  uint32_t hash = a_first->GetHash();
+  int n = 0;
+  const uint32_t* at = a_run + GM_RUN_CONCAT_FIRST_SIZE;
+  for (uint32_t operands = 1; operands < GM_RUN_CONCAT_MAX_OPERANDS && gmIsConcatStep(at); ++operands) {
+    const uint32_t op = at[0];
+    gmVariable v = gmVariable::Null();
+    switch (op) {
+      case OP_PUSH_STRING: v = gmVariable::Object(GM_STRING, static_cast<gmObject*>(gmRangeDecode(at[1]))); break;
+      case OP_GET_LOCAL: v = a_fp[int(at[1])]; break;
+      case OP_GET_GLOBAL: v = ReadGlobal(a_machine->GetGlobals(), at[1]); break;
+      case OP_PUSH_INT: v.SetInt(int32_t(at[1])); break;
+      case OP_PUSH_INT0: v.SetInt(0); break;
+      case OP_PUSH_INT1: v.SetInt(1); break;
+      default: {  // push_float
+        float f;
+        std::memcpy(&f, &at[1], sizeof f);
+        v.SetFloat(f);
+        break;
+      }
+    }
+    uint32_t pieceHash;
+    Piece& p = pieces[n];
+    if (v.m_type == GM_STRING) {
+      const gmStringObject* s = v.GetStringObject();
+      p.m_text = s->GetString();
+      p.m_length = s->GetLength();
+      pieceHash = s->GetHash();
+    } else if (v.m_type == GM_INT || v.m_type == GM_FLOAT) {
+      p.m_text = gmConcatText(v, numbers[n], &p.m_length);
+      pieceHash = gmStringObject::HashText(p.m_text, p.m_length);
+    } else {
+      return nullptr;  // an operator of another type, or an error, as stored
+    }
+    total += size_t(p.m_length);
+    hash = gmStringObject::HashJoin(hash, p.m_length, pieceHash);
+    ++n;
+    at += gmConcatOperandSize(op) + 1;
+  }
+  // Past the limit one of the adds fails: let it, as it always did.
+  if (total > a_machine->GetHeap().MaxStringLength()) return nullptr;
+  char* text = a_machine->Scratch(total + 1);
+  size_t length = size_t(a_first->GetLength());
+  std::memcpy(text, a_first->GetString(), length);
+  for (int i = 0; i < n; ++i) {
+    std::memcpy(text + length, pieces[i].m_text, size_t(pieces[i].m_length));
+    length += size_t(pieces[i].m_length);
+  }
+  *a_out = gmVariable::String(a_machine->GetHeap().AllocStringHashed(text, int(total), hash));
+  return at;
+}
+
 // What an int result on its way to the top of the stack can meet next
 // (int_result in the interpreter): an int operator with the value below, a
 // constant operator run, a fused compare-and-branch, or a store into a
@@ -611,6 +679,25 @@ gmThreadState gmMachine::Interpret(gmThread* t, gmVariable* a_return) {
     sp[1] = ReadGlobal(m_globals, run[GM_RUN_NULL_GLOBAL_NAME]);
     sp += 2;
     ip = run + GM_RUN_NULL_GLOBAL_SIZE;
+    DISPATCH();
+  }
+  // A concatenation chain: made in one piece when its first operand is a
+  // string and strings still add with the built-in add (a host may set its
+  // own); otherwise the first operand pushed and the rest as stored.
+  L_FUSED_CONCAT: {
+    const uint32_t* run = ip - 1;
+    const gmVariable first = op == GM_FUSED_CONCAT_STRING ? NAME_VALUE(run[1])
+                             : op == GM_FUSED_CONCAT_LOCAL ? fp[int(run[1])]
+                                                           : ReadGlobal(m_globals, run[1]);
+    if (first.m_type == GM_STRING && m_types.GetNativeOperator(GM_STRING, GM_OP_ADD) == gmBuiltinStringAdd()) {
+      if (const uint32_t* end = ConcatChain(this, run, fp, first.GetStringObject(), sp)) {
+        ++sp;
+        ip = end;
+        DISPATCH();
+      }
+    }
+    *sp++ = first;
+    ip = run + GM_RUN_CONCAT_FIRST_SIZE;
     DISPATCH();
   }
   // The int result of a fused run (acc) belongs on top of the stack, at sp,

@@ -587,3 +587,5 @@ void gmRegisterUserTypeOperators(gmTypeRegistry& a_types, int a_type) {
   a_types.SetNativeOperator(a_type, GM_OP_NEQ, IdentityNeq);
   a_types.SetNativeOperator(a_type, GM_OP_NOT, False);
 }
+
+gmOperatorFunction gmBuiltinStringAdd() { return StrAdd; }

@@ -39,6 +39,9 @@ gmOpStatus gmDoSetDot(gmThread* a_thread, gmVariable* a_operands, bool a_thisFor
 gmOpStatus gmApplyBool(gmThread* a_thread, gmVariable* a_value, gmObject** a_scriptFn);
 inline bool gmIsTrue(const gmVariable& a_value) { return a_value.m_bits != 0; }
 
+// The add every machine's string type starts with; a host may set its own.
+gmOperatorFunction gmBuiltinStringAdd();
+
 // Returns the text (a string's own text, else a_buffer of GM_CONCAT_BUFFER bytes).
 const char* gmConcatText(const gmVariable& a_value, char* a_buffer, int* a_length);
 const char* gmDisplayText(gmMachine* a_machine, const gmVariable& a_value, char* a_buffer, int a_size);
