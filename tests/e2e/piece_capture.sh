@@ -98,4 +98,11 @@ grep -q "is neither a folder with a main.gm nor a script file" "$WORK/err" || fa
 run_piece "$PIECE" --frames zero
 [ "$EXIT_CODE" -eq 2 ] || fail "a bad option ended with $EXIT_CODE"
 grep -q "^usage: velm" "$WORK/err" || fail "a bad option did not show the usage"
+run_piece "$PIECE" --replay "$WORK/no-such.rec"
+[ "$EXIT_CODE" -eq 2 ] || fail "a missing recording ended with $EXIT_CODE"
+grep -q "cannot replay '$WORK/no-such.rec': No such file or directory" "$WORK/err" || fail "a missing recording was not named"
+printf 'velm input recording 1\nF 1 2\n' > "$WORK/bad.rec"
+run_piece "$PIECE" --replay "$WORK/bad.rec"
+[ "$EXIT_CODE" -eq 2 ] || fail "a damaged recording ended with $EXIT_CODE"
+grep -q "line 2 is not a frame or an event" "$WORK/err" || fail "a damaged recording did not name its line"
 echo "ok"
