@@ -3,6 +3,9 @@
 // when the test ends.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -22,4 +25,24 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A scratch folder the process works in while this lives: the working
+// folder before it is restored afterwards.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const char* prefix = "velm") : m_folder(prefix) {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here)) m_previous = here;
+        EXPECT_FALSE(m_previous.empty()) << "no working folder";
+        EXPECT_EQ(chdir(m_folder.Path().c_str()), 0) << m_folder.Path();
+    }
+    ~WorkingFolder() { EXPECT_EQ(chdir(m_previous.c_str()), 0) << m_previous; }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    const std::string& Path() const { return m_folder.Path(); }
+
+private:
+    TempFolder m_folder;
+    std::string m_previous;
 };

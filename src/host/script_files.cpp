@@ -68,13 +68,6 @@ void Report(const char* path, const std::string& cause, std::string* failure) {
 
 }  // namespace
 
-std::string CompileErrorAt(const std::string& path, const std::string& entry) {
-    int line = 0, consumed = 0;
-    if (std::sscanf(entry.c_str(), "error (%d) %n", &line, &consumed) == 1 && consumed > 0)
-        return path + ":" + std::to_string(line) + ": " + entry.substr(size_t(consumed));
-    return path + ": " + entry;
-}
-
 int RunScriptFile(gmMachine* machine, const char* path, bool byteCode, std::string* failure) {
     if (byteCode) {
         size_t length = 0;

@@ -19,10 +19,6 @@ char* ReadWholeFile(const char* path, size_t* outLength = nullptr);
 // other text runs as source. A file that cannot run at all (missing, empty,
 // cut short, binary that is no library) gives "Cannot run '<path>': <cause>":
 // into `failure` when given, else on stderr.
-// A compile log entry ("error (LINE) message") as "PATH:LINE: message", the
-// form editors and CI tools read; other entries as "PATH: entry".
-std::string CompileErrorAt(const std::string& path, const std::string& entry);
-
 int RunScriptFile(gmMachine* machine, const char* path, bool byteCode, std::string* failure = nullptr);
 
 }  // namespace velm

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/data_path.h"
 #include "host/script_files.h"
+#include "script/compiler/compile_log.h"
 #include "script/lib/table_writer.h"
 
 namespace velm {
@@ -231,7 +232,7 @@ bool VirtualMachine::CheckMainScript() {
     delete[] text;
     if (errors == 0) return true;
     m_console.Log("#############################\n[GM Compile Error]:");
-    for (const std::string& entry : m_machine->GetLog()) m_console.Append(CompileErrorAt(m_mainScript, entry).c_str());
+    for (const std::string& entry : m_machine->GetLog()) m_console.Append(compiler::ErrorAt(m_mainScript, entry).c_str());
     m_machine->ClearLog();
     ++m_scriptErrors;
     return false;

@@ -22,20 +22,6 @@ constexpr size_t kMaxQueuedEvents = 1024;
 constexpr int kWheelUp = 4;
 constexpr int kWheelDown = 5;
 
-void ReadDevices(InputFrame& f) {
-    int n = 0;
-    const Uint8* state = SDL_GetKeyState(&n);
-    std::memset(f.keys, 0, sizeof f.keys);
-    if (state) std::memcpy(f.keys, state, n < kKeyCount ? n : kKeyCount);
-    int x = 0, y = 0;
-    f.mouseButtons = SDL_GetMouseState(&x, &y);
-    f.x = x;
-    f.y = y;
-    f.windowHeight = g_window ? g_window->m_height : 0;
-    f.frequency = CounterFrequency();
-    f.counter = CounterTicks();
-}
-
 // Button numbers act as a shift count modulo 32: 0 and 9..32 address no bit.
 bool ButtonBit(uint8_t mask, int button) {
     unsigned shift = static_cast<unsigned>(button - 1) & 31u;
@@ -57,8 +43,18 @@ bool IsKeyEvent(const InputEvent& e) {
 
 Input::Input() : Input(ReadDevices) {}
 
-void Input::ReadDevices(InputFrame& frame) {
-    velm::ReadDevices(frame);
+void Input::ReadDevices(InputFrame& f) {
+    int n = 0;
+    const Uint8* state = SDL_GetKeyState(&n);
+    std::memset(f.keys, 0, sizeof f.keys);
+    if (state) std::memcpy(f.keys, state, n < kKeyCount ? n : kKeyCount);
+    int x = 0, y = 0;
+    f.mouseButtons = SDL_GetMouseState(&x, &y);
+    f.x = x;
+    f.y = y;
+    f.windowHeight = g_window ? g_window->m_height : 0;
+    f.frequency = CounterFrequency();
+    f.counter = CounterTicks();
 }
 
 Input::Input(Reader reader) : m_reader(std::move(reader)) {

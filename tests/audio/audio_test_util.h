@@ -22,6 +22,12 @@ void WriteSine(const std::string& path, const std::vector<double>& frequencies, 
 // Writes raw 16-bit frames as a WAV.
 void WriteWav(const std::string& path, const std::vector<int16_t>& interleaved, int channels, int rate);
 
+// Runs this test binary again on the gtest `filter` with OpenAL's null
+// backend (a real device that plays to nowhere); its exit status, or -1.
+int RunChild(const std::string& filter);
+// True in such a child run.
+bool InChild();
+
 // A system initialised on a loopback driver: nothing plays until Render asks.
 struct LoopbackSystem {
     explicit LoopbackSystem(int maxChannels = 32, velm::audio::SpeakerMode mode = velm::audio::kSpeakerStereo,

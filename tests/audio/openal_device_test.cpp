@@ -3,8 +3,6 @@
 // Soft's "null" backend, which plays to nowhere in real time: the device
 // must be chosen before OpenAL starts, hence the separate process.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,40 +19,12 @@
 #include "audio/sound_system.h"
 #include "audio_test_util.h"
 
-extern char** environ;
 
 using namespace velm;
 using namespace velm_test;
 
 namespace {
 
-constexpr const char* kChildFlag = "VELM_AUDIO_NULL_DEVICE_CHILD";
-
-// Runs this test binary again on `filter` with OpenAL's null backend; returns its exit status.
-int RunChild(const std::string& filter) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return -1;
-    self[n] = '\0';
-    std::string filterArg = "--gtest_filter=" + filter;
-    char* argv[] = {self, filterArg.data(), nullptr};
-    std::vector<std::string> env = {std::string(kChildFlag) + "=1", "ALSOFT_DRIVERS=null"};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ALSOFT_DRIVERS=", 15) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool InChild() {
-    return std::getenv(kChildFlag) != nullptr;
-}
 
 TEST(OpenAlDevice, SoundSystemPlaysToThePlaybackDevice) {
     if (!InChild()) {

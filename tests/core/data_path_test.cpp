@@ -20,7 +20,6 @@ namespace {
 class DataPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(m_here, sizeof m_here), nullptr);
         for (const char* dir : {"/piece", "/piece/common", "/engine", "/engine/common"})
             mkdir((m_root + dir).c_str(), 0755);
         std::ofstream(m_root + "/piece/common/both.txt") << "piece";
@@ -28,13 +27,10 @@ protected:
         std::ofstream(m_root + "/engine/common/engine_only.txt") << "engine";
         ASSERT_EQ(chdir((m_root + "/piece").c_str()), 0);
     }
-    void TearDown() override {
-        SetDataFallbackFolder("");
-        ASSERT_EQ(chdir(m_here), 0);
-    }
-    TempFolder m_folder{"velm_data"};
+    void TearDown() override { SetDataFallbackFolder(""); }
+    // Left for the folder it was in when the test ends.
+    WorkingFolder m_folder{"velm_data"};
     const std::string m_root = m_folder.Path();
-    char m_here[4096] = {};
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "script/compiler/compile_log.h"
 #include "script/compiler/unit.h"
 #include "script/thread.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -30,21 +31,12 @@ void Register(gmMachine* machine) {
 class ScriptDebuggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/velm_dbg_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_dir = name;
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_oldCwd = cwd;
-        ASSERT_EQ(chdir(m_dir.c_str()), 0);
         ASSERT_EQ(std::system("mkdir -p common/gm"), 0);
         testing::internal::CaptureStdout();
     }
     void TearDown() override {
         m_stdout = testing::internal::GetCapturedStdout();
         if (HasFailure()) std::fputs(m_stdout.c_str(), stderr);
-        EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
-        std::system(("rm -rf " + m_dir).c_str());
     }
     // The main script as the build makes it: a library with its debug
     // information and source (gm build -g), or as plain source.
@@ -65,7 +57,8 @@ protected:
         std::ofstream("main.ini") << "[VirtualMachine]\n" << value;
         return velm::Settings::Load("main.ini");
     }
-    std::string m_dir, m_oldCwd, m_stdout;
+    WorkingFolder m_folder{"velm_dbg"};
+    std::string m_stdout;
 };
 
 TEST_F(ScriptDebuggerTest, RunTimeErrorsNameFileLineAndSourceLineInDebugMode) {

@@ -10,29 +10,17 @@
 
 #include "host/virtual_machine.h"
 #include "script/api.h"
+#include "temp_folder.h"
 
 namespace {
 
 // A scratch folder holding the settings file; no main script there.
 class VmInterruptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/velm_vmint_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_dir = name;
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_oldCwd = cwd;
-        ASSERT_EQ(chdir(m_dir.c_str()), 0);
-        testing::internal::CaptureStdout();
-    }
-    void TearDown() override {
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
-        std::system(("rm -rf " + m_dir).c_str());
-    }
-    std::string m_dir;
-    std::string m_oldCwd;
+    void SetUp() override { testing::internal::CaptureStdout(); }
+    void TearDown() override { testing::internal::GetCapturedStdout(); }
+    WorkingFolder m_folder{"velm_vmint"};
+    const std::string m_dir = m_folder.Path();
 };
 
 TEST_F(VmInterruptTest, ScriptTimeLimitFromTheSettingsStopsASpinningThread) {

@@ -69,15 +69,8 @@ int CheckFile(const std::string& path) {
   }
   VectorLog log;
   const int errors = velm::compiler::CheckText(text, &log);
-  for (const std::string& entry : log.lines) {
-    int line = 0;
-    std::string message;
-    if (velm::compiler::SplitErrorLine(entry, &line, &message)) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, message.c_str());
-    } else {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), entry.c_str());
-    }
-  }
+  for (const std::string& entry : log.lines)
+    std::fprintf(stderr, "%s\n", velm::compiler::ErrorAt(path, entry).c_str());
   return errors == 0 ? kExitOk : kExitErrors;
 }
 

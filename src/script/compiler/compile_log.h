@@ -23,8 +23,9 @@ class VectorLog : public CompileLog {
 
 // "error (%d) %s"
 std::string ErrorLine(int line, const std::string& message);
-// The line and message of a text ErrorLine made; false for any other text.
-bool SplitErrorLine(const std::string& text, int* line, std::string* message);
+// A log entry as "PATH:LINE: message" when ErrorLine made it (the form
+// editors and CI tools read), else as "PATH: entry".
+std::string ErrorAt(const std::string& path, const std::string& entry);
 
 }  // namespace compiler
 }  // namespace velm

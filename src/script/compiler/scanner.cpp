@@ -11,19 +11,17 @@ std::string ErrorLine(int line, const std::string& message) {
   return "error (" + std::to_string(line) + ") " + message;
 }
 
-bool SplitErrorLine(const std::string& text, int* line, std::string* message) {
+std::string ErrorAt(const std::string& path, const std::string& entry) {
   static const char kPrefix[] = "error (";
   const size_t prefix = sizeof(kPrefix) - 1;
-  if (text.compare(0, prefix, kPrefix) != 0) return false;
   size_t at = prefix;
-  const size_t digits = at;
   long value = 0;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 1000000000L)
-    value = value * 10 + (text[at++] - '0');
-  if (at == digits || text.compare(at, 2, ") ") != 0) return false;
-  *line = int(value);
-  *message = text.substr(at + 2);
-  return true;
+  if (entry.compare(0, prefix, kPrefix) == 0) {
+    while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && value < 1000000000L)
+      value = value * 10 + (entry[at++] - '0');
+  }
+  if (at == prefix || entry.compare(at, 2, ") ") != 0) return path + ": " + entry;
+  return path + ":" + std::to_string(value) + ": " + entry.substr(at + 2);
 }
 
 namespace {
